@@ -1,0 +1,78 @@
+# Shared steps of the run and test commands. Each step does nothing (and says
+# nothing) when its output is already current.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build"
+JOBS=2
+
+APT_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libsodium-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libgtest-dev libgmock-dev
+  libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev libsqlite3-dev libssl-dev
+  chromium xvfb xauth dbus dbus-x11 x11-utils imagemagick minisign curl
+)
+
+log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+
+ensure_packages() {
+  local missing=()
+  for p in "${APT_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    log "installing Debian packages: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  if ! command -v node >/dev/null; then
+    echo "Node.js 20 is required (the machine's own; do not install Debian's npm)." >&2
+    exit 1
+  fi
+}
+
+# npm ci only when the lock file changed since the last install.
+ensure_node_modules() {
+  local dir="$1"
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] || [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    log "installing npm packages in ${dir#$ROOT/}"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  fi
+}
+
+# The user interface is rebuilt only when something under platform/ changed.
+build_ui() {
+  local stamp="$ROOT/platform/dist/.stamp"
+  if [ -f "$stamp" ] && [ -z "$(find "$ROOT/platform" \( -path "$ROOT/platform/node_modules" -o -path "$ROOT/platform/dist" \) -prune -o -type f -newer "$stamp" -print -quit)" ]; then
+    return
+  fi
+  log "building the user interface"
+  (cd "$ROOT/platform" && npx vite build --logLevel error)
+  touch "$stamp"
+}
+
+build_native() {
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    log "configuring the native build"
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  if ninja -C "$BUILD" -n 2>/dev/null | grep -q '^\['; then
+    log "building the shell and the service"
+    if ! cmake --build "$BUILD" -j "$JOBS" >"$BUILD/last-build.log" 2>&1; then
+      grep -vE '^\[[0-9]+/[0-9]+\] ' "$BUILD/last-build.log" | tail -n 80 >&2
+      echo "native build failed (full log: build/last-build.log)" >&2
+      exit 1
+    fi
+  fi
+}
+
+setup_all() {
+  ensure_packages
+  ensure_node_modules "$ROOT/platform"
+  ensure_node_modules "$ROOT/tests"
+  build_ui
+  build_native
+}

@@ -29,7 +29,7 @@ export interface WeeklyScheduleEditorProps {
  */
 export function WeeklyScheduleEditor({ value, onChange, timeFormat = "12h", disabled }: WeeklyScheduleEditorProps) {
   return (
-    <div className="divide-y divide-neutral-200 dark:divide-neutral-800 rounded-md border border-neutral-200 dark:border-neutral-800" data-testid="weekly-schedule-editor">
+    <div className="divide-y divide-border rounded-md border border-border" data-testid="weekly-schedule-editor">
       {value.map((entry) => (
         <DayRow
           key={entry.day}
@@ -63,9 +63,9 @@ function DayRow({ entry, schedule, onChange, timeFormat, disabled }: DayRowProps
           checked={entry.enabled}
           disabled={disabled}
           onCheckedChange={(checked) => onChange(setDayEnabled(schedule, entry.day, checked))}
-          className="relative h-5 w-9 shrink-0 rounded-full bg-neutral-300 transition-colors data-[state=checked]:bg-neutral-900 disabled:opacity-50 dark:bg-neutral-700 dark:data-[state=checked]:bg-neutral-100"
+          className="relative h-5 w-9 shrink-0 rounded-full bg-muted-foreground/40 transition-colors data-[state=checked]:bg-primary disabled:opacity-50"
         >
-          <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-[18px] dark:bg-neutral-900" />
+          <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-[18px]" />
         </Switch.Root>
         <label htmlFor={switchId} className="text-sm font-medium">
           {name}
@@ -82,7 +82,7 @@ function DayRow({ entry, schedule, onChange, timeFormat, disabled }: DayRowProps
                 disabled={disabled}
                 onChange={(start) => onChange(updateRange(schedule, entry.day, index, { start }))}
               />
-              <span className="text-sm text-neutral-500">to</span>
+              <span className="text-sm text-muted-foreground">to</span>
               <TimeSelect
                 label={`${name} end time ${index + 1}`}
                 value={range.end}
@@ -102,7 +102,7 @@ function DayRow({ entry, schedule, onChange, timeFormat, disabled }: DayRowProps
             </div>
           ))
         ) : (
-          <span className="pt-1.5 text-sm text-neutral-500">Unavailable</span>
+          <span className="pt-1.5 text-sm text-muted-foreground">Unavailable</span>
         )}
       </div>
       {entry.enabled && (
@@ -136,7 +136,7 @@ function TimeSelect(props: {
       value={props.value}
       disabled={props.disabled}
       onChange={(event) => props.onChange(event.target.value)}
-      className="h-8 rounded-md border border-neutral-200 dark:border-neutral-800 bg-transparent px-2 text-sm"
+      className="h-8 rounded-md border border-border bg-transparent px-2 text-sm"
     >
       {times.map((time) => (
         <option key={time} value={time}>
@@ -155,7 +155,7 @@ function IconButton(props: { label: string; disabled?: boolean; onClick: () => v
       title={props.label}
       disabled={props.disabled}
       onClick={props.onClick}
-      className="inline-flex size-8 items-center justify-center rounded-md text-neutral-600 hover:bg-neutral-100 disabled:opacity-50 dark:text-neutral-300 dark:hover:bg-neutral-800"
+      className="inline-flex size-8 items-center justify-center rounded-md text-muted-foreground hover:bg-accent disabled:opacity-50"
     >
       {props.children}
     </button>
@@ -182,7 +182,7 @@ function CopyToDays({ entry, schedule, onChange, disabled }: Omit<DayRowProps, "
           aria-label={`Copy ${name} to days`}
           title="Copy to days"
           disabled={disabled}
-          className="inline-flex size-8 items-center justify-center rounded-md text-neutral-600 hover:bg-neutral-100 disabled:opacity-50 dark:text-neutral-300 dark:hover:bg-neutral-800"
+          className="inline-flex size-8 items-center justify-center rounded-md text-muted-foreground hover:bg-accent disabled:opacity-50"
         >
           <Copy className="size-4" />
         </button>
@@ -191,9 +191,9 @@ function CopyToDays({ entry, schedule, onChange, disabled }: Omit<DayRowProps, "
         <Popover.Content
           align="end"
           sideOffset={4}
-          className="z-50 w-52 rounded-md border border-neutral-200 dark:border-neutral-800 bg-white p-3 shadow-md dark:bg-neutral-900"
+          className="z-50 w-52 rounded-md border border-border bg-panel p-3 shadow-md"
         >
-          <p className="mb-2 text-xs font-medium uppercase text-neutral-500">Copy to days</p>
+          <p className="mb-2 text-xs font-medium uppercase text-muted-foreground">Copy to days</p>
           <div className="flex flex-col gap-2">
             {others.map((day) => {
               const id = `copy-${entry.day}-to-${day}`;
@@ -207,7 +207,7 @@ function CopyToDays({ entry, schedule, onChange, disabled }: Omit<DayRowProps, "
                         checked === true ? [...current, day] : current.filter((value) => value !== day),
                       )
                     }
-                    className="flex size-4 items-center justify-center rounded border border-neutral-400 data-[state=checked]:bg-neutral-900 data-[state=checked]:text-white dark:data-[state=checked]:bg-neutral-100 dark:data-[state=checked]:text-neutral-900"
+                    className="flex size-4 items-center justify-center rounded border border-border data-[state=checked]:bg-primary data-[state=checked]:text-primary-foreground"
                   >
                     <Checkbox.Indicator>
                       <Check className="size-3" />
@@ -224,7 +224,7 @@ function CopyToDays({ entry, schedule, onChange, disabled }: Omit<DayRowProps, "
             type="button"
             disabled={ticked.length === 0}
             onClick={apply}
-            className="mt-3 h-8 w-full rounded-md bg-neutral-900 text-sm font-medium text-white disabled:opacity-50 dark:bg-neutral-100 dark:text-neutral-900"
+            className="mt-3 h-8 w-full rounded-md bg-primary text-sm font-medium text-primary-foreground disabled:opacity-50"
           >
             Apply
           </button>

@@ -17,6 +17,8 @@ interface StoreSettings {
   PUBLIC_PUSHER_PORT: number;
 }
 
+declare const __TESSARIND_SETTINGS__: Record<string, string | undefined> | undefined;
+
 const raw: Record<string, string | undefined> =
   typeof __TESSARIND_SETTINGS__ === "undefined" ? {} : __TESSARIND_SETTINGS__;
 const given = (v: string | undefined) => (v === "" ? undefined : v);

@@ -92,7 +92,7 @@ describe("pulls", () => {
     await h.engine.initialSync();
     expect(h.snapshotCalls).toEqual([[0, 0], [0, 1], [3, 0]]);
     expect(await cursor()).toBe("42");
-    expect((await pg.query(`SELECT id FROM contacts ORDER BY id`)).rows.map((r) => r.id)).toEqual(["c1", "c2", "c3"]);
+    expect((await pg.query<{ id: string }>(`SELECT id FROM contacts ORDER BY id`)).rows.map((r) => r.id)).toEqual(["c1", "c2", "c3"]);
     // The next pull reads change pages from there.
     await h.engine.initialSync();
     expect(h.syncCalls).toEqual([42]);
@@ -167,7 +167,7 @@ describe("pulls", () => {
     expect(h.snapshotCalls).toEqual([[0, 0], [1, 0], [1, 0], [2, 0]]);
     expect(h.syncCalls).toEqual([]);
     expect(await cursor()).toBe("52");
-    expect((await pg.query(`SELECT id FROM contacts ORDER BY id`)).rows.map((r) => r.id)).toEqual(["c1", "c2", "c3"]);
+    expect((await pg.query<{ id: string }>(`SELECT id FROM contacts ORDER BY id`)).rows.map((r) => r.id)).toEqual(["c1", "c2", "c3"]);
     expect((await pg.query(`SELECT * FROM sync_meta WHERE "key" <> 'syncCursor'`)).rows).toEqual([]);
   });
 });

@@ -1,0 +1,37 @@
+// A bare page around the database host, for browser tests and benchmarks of the store
+// without the rest of the user interface: /db/harness/?workspace=<id>
+import { ensureTables, getDb, getIsLeader, onLeaderChange, openingTimings, ready } from "../host";
+import { applyEntriesInTx, type SyncEntry } from "../apply";
+
+const params = new URLSearchParams(location.search);
+const workspaceId = params.get("workspace") ?? "";
+const status = document.getElementById("status")!;
+
+const api = {
+  workspaceId,
+  leader: () => getIsLeader(),
+  timings: openingTimings,
+  ready: () => ready(workspaceId).then(() => true),
+  ensureTables: () => ensureTables(workspaceId).then(() => true),
+  query: async (sql: string, values: unknown[] = []) => (await getDb().query(sql, values)).rows,
+  /** Applies entries in one transaction with the engine's statements. */
+  apply: (entries: SyncEntry[]) => getDb().transaction((tx) => applyEntriesInTx(tx, entries)),
+  /** The engine's own bulk insert: every row of one table in one statement per page. */
+  rawInsert: async (table: string, rows: Record<string, unknown>[]) => {
+    const columns = Object.keys(rows[0]);
+    await getDb().transaction(async (tx) => {
+      for (let i = 0; i < rows.length; i += 500) {
+        const page = rows.slice(i, i + 500);
+        const values: unknown[] = [];
+        const tuples = page.map((row) => `(${columns.map((c) => (values.push(row[c]), `$${values.length}`)).join(", ")})`);
+        await tx.query(`INSERT INTO "${table}" (${columns.map((c) => `"${c}"`).join(", ")}) VALUES ${tuples.join(", ")}`, values);
+      }
+    });
+  },
+};
+(window as unknown as { store: typeof api }).store = api;
+onLeaderChange((leader) => (status.textContent = leader ? "leader" : "follower"));
+ensureTables(workspaceId).then(
+  () => (status.dataset.ready = "true"),
+  (error) => (status.dataset.error = String(error?.message ?? error)),
+);

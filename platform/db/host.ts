@@ -1,0 +1,149 @@
+// The database host: opens the active workspace's store in a module worker, shares it
+// with the other windows of the same workspace, and follows which window leads.
+import { live, type PGliteWithLive } from "@electric-sql/pglite/live";
+import { PGliteWorker } from "@electric-sql/pglite/worker";
+import { settings } from "./deps";
+import { applySchemaScripts } from "./migrate";
+import { mirroredTable, quoteIdent } from "./schema";
+import { installStoreParsers, readRow } from "./types";
+
+export type DbWorker = PGliteWorker & PGliteWithLive;
+
+/** The typed handle over the worker client that the rest of the store uses. */
+export interface StoreDb {
+  client: DbWorker;
+  query: DbWorker["query"];
+  transaction: DbWorker["transaction"];
+  /** Rows of a mirrored table by id, deleted rows included. */
+  selectByIds(table: string, ids: readonly string[]): Promise<Record<string, unknown>[]>;
+}
+
+export const storeName = (workspaceId: string) => `tessarind-${workspaceId}`;
+
+const state: {
+  client: DbWorker | null;
+  db: StoreDb | null;
+  opening: Promise<{ db: StoreDb; client: DbWorker }> | null;
+  workspaceId: string | null;
+  isLeader: boolean;
+  listeners: Set<(isLeader: boolean) => void>;
+  schema: Promise<void> | null;
+  schemaDone: boolean;
+} = { client: null, db: null, opening: null, workspaceId: null, isLeader: false, listeners: new Set(), schema: null, schemaDone: false };
+
+/** Timings of the page's store opening, for the cold-start measurements. */
+export const openingTimings: Record<string, number> = {};
+const mark = (name: string) => {
+  openingTimings[name] = performance.now();
+};
+
+function setLeader(value: boolean) {
+  // A page that leads keeps leading until it closes.
+  if (state.isLeader || !value) return;
+  state.isLeader = true;
+  mark("leader");
+  for (const listener of [...state.listeners]) listener(true);
+}
+
+export function isDesktopRuntime(): boolean {
+  if (settings.PUBLIC_DESKTOP_RUNTIME) return true;
+  return typeof window !== "undefined" && ("__TESSARIND__" in window || "__TESSARIND_INTERNALS__" in window);
+}
+
+function createWorker(): Worker {
+  return new Worker(new URL("./worker.ts", import.meta.url), { type: "module", name: "tessarind-store" });
+}
+
+function buildDb(client: DbWorker): StoreDb {
+  return {
+    client,
+    query: client.query.bind(client) as DbWorker["query"],
+    transaction: client.transaction.bind(client) as DbWorker["transaction"],
+    async selectByIds(tableName, ids) {
+      const table = mirroredTable(tableName);
+      if (!table) throw new Error(`Unknown table ${tableName}`);
+      const { rows } = await client.query<Record<string, unknown>>(
+        `SELECT * FROM ${quoteIdent(table.name)} WHERE "id" = ANY($1::text[])`,
+        [ids],
+      );
+      return rows.map((r) => readRow(table.name, r));
+    },
+  };
+}
+
+export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWorker }> {
+  if (state.opening) {
+    if (state.workspaceId !== workspaceId) {
+      return Promise.reject(
+        new Error(
+          `The local store is already open for workspace "${state.workspaceId}" and cannot be opened again for workspace "${workspaceId}"`,
+        ),
+      );
+    }
+    return state.opening;
+  }
+  state.workspaceId = workspaceId;
+  mark("openStart");
+  state.opening = (async () => {
+    const worker = createWorker();
+    const failed = new Promise<never>((_, reject) => {
+      worker.addEventListener("message", (event: MessageEvent) => {
+        const data = event.data as { type?: string; message?: string };
+        if (data?.type === "tessarind:store-leader") setLeader(true);
+        else if (data?.type === "tessarind:store-failed") reject(new Error(data.message));
+      });
+      worker.addEventListener("error", (event) => reject(new Error(event.message || "The store's worker failed to start")));
+    });
+    const client = new PGliteWorker(worker, {
+      id: storeName(workspaceId),
+      extensions: { live },
+      meta: { isDesktop: isDesktopRuntime(), workspaceId },
+    }) as DbWorker;
+    client.onLeaderChange(() => setLeader(client.isLeader));
+    await Promise.race([client.waitReady, failed]);
+    if (client.isLeader) setLeader(true);
+    installStoreParsers(client);
+    mark("open");
+    state.client = client;
+    state.db = buildDb(client);
+    return { db: state.db, client };
+  })();
+  state.opening.catch(() => {});
+  return state.opening;
+}
+
+export function getDb(): StoreDb {
+  if (!state.db) throw new Error("The local store is not open yet: await ready() first");
+  return state.db;
+}
+
+export function getDbWorker(): DbWorker {
+  if (!state.client) throw new Error("The local store is not open yet: await ready() first");
+  return state.client;
+}
+
+export const getIsLeader = () => state.isLeader;
+
+export function onLeaderChange(listener: (isLeader: boolean) => void): () => void {
+  state.listeners.add(listener);
+  return () => state.listeners.delete(listener);
+}
+
+/** The workspace whose store this page opened, if any. */
+export const boundWorkspaceId = () => state.workspaceId;
+
+/** Brings the store's schema up to date, once per page. */
+export function ensureTables(workspaceId: string): Promise<void> {
+  if (state.schemaDone) return Promise.resolve();
+  if (!state.schema) {
+    state.schema = (async () => {
+      const [{ client }, { migrationScripts }] = await Promise.all([ready(workspaceId), import("./migrations.gen")]);
+      await applySchemaScripts(client, migrationScripts);
+      state.schemaDone = true;
+      mark("schema");
+    })();
+    // A failed step may be tried again by the next call.
+    state.schema.catch(() => (state.schema = null));
+  }
+  return state.schema;
+}

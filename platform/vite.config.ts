@@ -1,6 +1,7 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { fileURLToPath } from "node:url";
 
 // The built-in settings of the local default build; a release build overrides
 // them through PUBLIC_* variables in the environment of `vite build`.
@@ -23,6 +24,7 @@ export default defineConfig(() => {
     // root, and a relative base breaks a reload on a deep route.
     base: "/",
     plugins: [react(), tailwindcss()],
+    resolve: { alias: { "@": fileURLToPath(new URL(".", import.meta.url)) } },
     define: { __TESSARIND_SETTINGS__: JSON.stringify(settings) },
     server: { port: 3041, strictPort: true },
     optimizeDeps: { exclude: ["@electric-sql/pglite"] },

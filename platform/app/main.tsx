@@ -1,17 +1,30 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { RouterProvider } from "@tanstack/react-router";
+import { Toaster } from "sonner";
 import "./styles.css";
+// Settings are validated on import; an invalid build stops here and nothing renders.
+import "./env";
+import { authClient } from "./auth/auth-client";
+import { queryClient } from "./query-client";
+import { createAppRouter } from "./router";
+import { ThemeProvider, useTheme } from "./theme";
 
-function App() {
-  return (
-    <main className="flex h-screen items-center justify-center">
-      <h1 className="text-2xl font-semibold">Tessarind</h1>
-    </main>
-  );
+const router = createAppRouter({ queryClient, authClient });
+
+function ThemedToaster() {
+  const { theme } = useTheme();
+  return <Toaster position="top-right" theme={theme} richColors closeButton />;
 }
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <QueryClientProvider client={queryClient}>
+      <ThemeProvider>
+        <RouterProvider router={router} />
+        <ThemedToaster />
+      </ThemeProvider>
+    </QueryClientProvider>
   </StrictMode>,
 );

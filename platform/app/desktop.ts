@@ -1,0 +1,45 @@
+/**
+ * The page's side of the native command channel.
+ *
+ * The desktop shell injects `window.__TESSARIND__` into its own app-protocol pages:
+ *
+ *   invoke(command: string, args?: object): Promise<unknown>
+ *   listen(event: string, callback: (payload: unknown) => void): () => void   // returns unlisten
+ *
+ * Commands are named "plugin:<module>|<command>", e.g. "plugin:shell|open" with
+ * `{ path }`, "plugin:updater|check", "plugin:updater|download_and_install" with `{ rid }`.
+ * Download progress arrives as events named UPDATER_PROGRESS_EVENT whose payload is
+ * `{ event: "Started", data: { contentLength?: number } }`,
+ * `{ event: "Progress", data: { chunkLength: number } }` or `{ event: "Finished" }`.
+ *
+ * Pages without the bridge (a browser, the hosted copy) get a rejected invoke and a no-op
+ * listen, so callers fall back to plain web behaviour.
+ */
+export interface DesktopBridge {
+  invoke(command: string, args?: object): Promise<unknown>;
+  listen(event: string, callback: (payload: unknown) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    __TESSARIND__?: DesktopBridge;
+    __TESSARIND_INTERNALS__?: unknown;
+  }
+}
+
+export const UPDATER_PROGRESS_EVENT = "updater://download-progress";
+
+export function bridge(): DesktopBridge | undefined {
+  return typeof window === "undefined" ? undefined : window.__TESSARIND__;
+}
+
+export function invoke(command: string, args?: object): Promise<unknown> {
+  const b = bridge();
+  if (!b) return Promise.reject(new Error("The desktop command channel is not available"));
+  return b.invoke(command, args);
+}
+
+export function listen(event: string, handler: (payload: unknown) => void): () => void {
+  const b = bridge();
+  return b ? b.listen(event, handler) : () => {};
+}

@@ -1,0 +1,74 @@
+import { Outlet } from "@tanstack/react-router";
+import { PanelLeft } from "lucide-react";
+import { useEffect, useState } from "react";
+import { Button } from "@/components/ui/button";
+import { appStore, useAppStore } from "../app-store";
+import { useGlobalCommandActions } from "../palette/global-actions";
+import { CommandActionsProvider } from "../palette/registry";
+import { TessarindSearch } from "../palette/TessarindSearch";
+import { useShortcut } from "../shortcuts";
+import { DetailPanel } from "./DetailPanel";
+import { Sidebar } from "./Sidebar";
+
+export const NARROW_WINDOW_PX = 640;
+
+/** Entering a narrow window hides the sidebar; leaving it shows the sidebar again. */
+function useNarrowWindow() {
+  const [narrow, setNarrow] = useState(() => window.innerWidth < NARROW_WINDOW_PX);
+  useEffect(() => {
+    const query = window.matchMedia?.(`(max-width: ${NARROW_WINDOW_PX - 0.02}px)`);
+    if (!query) return;
+    const onChange = () => {
+      setNarrow(query.matches);
+      appStore.set({ sidebarVisible: !query.matches });
+    };
+    if (query.matches) appStore.set({ sidebarVisible: false });
+    query.addEventListener("change", onChange);
+    return () => query.removeEventListener("change", onChange);
+  }, []);
+  return narrow;
+}
+
+function Frame() {
+  useGlobalCommandActions();
+  const sidebarVisible = useAppStore((s) => s.sidebarVisible);
+  const narrow = useNarrowWindow();
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const toggleSidebar = () => appStore.set((s) => ({ sidebarVisible: !s.sidebarVisible }));
+
+  useShortcut({ key: "k", mod: true }, () => setPaletteOpen(true));
+  useShortcut({ key: "[" }, toggleSidebar);
+
+  return (
+    <div className="flex h-full overflow-hidden bg-background p-2 pl-0">
+      <div
+        className="shrink-0 overflow-hidden transition-[width,transform] duration-100 ease-drawer"
+        style={{ width: sidebarVisible ? 256 : 0, transform: sidebarVisible ? "none" : "translateX(-100px)" }}
+        aria-hidden={!sidebarVisible}
+        inert={!sidebarVisible}
+      >
+        <Sidebar onOpenSearch={() => setPaletteOpen(true)} />
+      </div>
+      <main
+        className={`relative flex min-w-0 flex-1 flex-col overflow-auto rounded-lg border border-border bg-panel ${sidebarVisible ? "" : "ml-2"}`}
+      >
+        {(!sidebarVisible || narrow) && (
+          <Button variant="ghost" size="icon" aria-label="Toggle sidebar" className="absolute top-2 left-2 z-10" onClick={toggleSidebar}>
+            <PanelLeft />
+          </Button>
+        )}
+        <Outlet />
+      </main>
+      <DetailPanel />
+      <TessarindSearch open={paletteOpen} onOpenChange={setPaletteOpen} />
+    </div>
+  );
+}
+
+export function MainLayout() {
+  return (
+    <CommandActionsProvider>
+      <Frame />
+    </CommandActionsProvider>
+  );
+}

@@ -1,0 +1,78 @@
+import { useRouter } from "@tanstack/react-router";
+import { ArrowLeft, ArrowRight } from "lucide-react";
+import { useEffect, useState, type ReactNode } from "react";
+import { Button } from "@/components/ui/button";
+import { cn } from "@/components/ui/cn";
+import { isDesktopRuntime } from "../runtime";
+
+interface Props {
+  children?: ReactNode;
+  enableNavButtons?: boolean;
+  enableDragRegion?: boolean;
+  enablePushDown?: boolean;
+  className?: string;
+  /** Tests render the desktop form outside the shell. */
+  desktop?: boolean;
+}
+
+/** Back/forward availability from the window's history and the router's entry state. */
+export function historyButtons(length: number, position: number | undefined, hasState: boolean) {
+  return {
+    canGoBack: length > 1 && hasState && (position ?? 1) > 0,
+    canGoForward: position !== undefined && position < length - 1,
+  };
+}
+
+function useHistoryButtons() {
+  const router = useRouter();
+  const read = () => {
+    const state = window.history.state as { __TSR_index?: number } | null;
+    return historyButtons(window.history.length, state?.__TSR_index, state != null);
+  };
+  const [buttons, setButtons] = useState(read);
+  useEffect(() => router.history.subscribe(() => setButtons(read())), [router]);
+  return { ...buttons, back: () => router.history.back(), forward: () => router.history.forward() };
+}
+
+function NavButtons() {
+  const { canGoBack, canGoForward, back, forward } = useHistoryButtons();
+  return (
+    <div className="ml-auto flex items-center gap-1" data-no-drag>
+      <Button variant="ghost" size="icon" aria-label="Go back" disabled={!canGoBack} onClick={back}>
+        <ArrowLeft />
+      </Button>
+      <Button variant="ghost" size="icon" aria-label="Go forward" disabled={!canGoForward} onClick={forward}>
+        <ArrowRight />
+      </Button>
+    </div>
+  );
+}
+
+export function TessarindHeader({
+  children,
+  enableNavButtons = false,
+  enableDragRegion = true,
+  enablePushDown = false,
+  className,
+  desktop = isDesktopRuntime,
+}: Props) {
+  if (!desktop) return children ? <>{children}</> : null;
+  const drag = enableDragRegion ? { "data-tessarind-drag-region": "" } : {};
+  const row = "flex min-h-10 items-center gap-2 border-b border-border px-2";
+  if (enablePushDown) {
+    return (
+      <div className={className}>
+        <div className={cn(row, enableDragRegion && "select-none")} {...drag}>
+          {enableNavButtons && <NavButtons />}
+        </div>
+        <div className={row}>{children}</div>
+      </div>
+    );
+  }
+  return (
+    <div className={cn(row, enableDragRegion && "select-none", className)} {...drag}>
+      <div className="min-w-0 flex-1">{children}</div>
+      {enableNavButtons && <NavButtons />}
+    </div>
+  );
+}

@@ -1,0 +1,396 @@
+import type { QueryClient } from "@tanstack/react-query";
+import {
+  createRootRouteWithContext,
+  createRoute,
+  createRouter,
+  lazyRouteComponent,
+  redirect,
+} from "@tanstack/react-router";
+import { appStore } from "./app-store";
+import type { AuthCall } from "./auth/auth-client";
+import { env } from "./env";
+import { queries } from "./queries";
+import {
+  appointmentTypeSearch,
+  contactImportSearch,
+  contactsSearch,
+  dataModelSearch,
+  detailSearch,
+  listSearch,
+  newWorkspaceSearch,
+  opportunitiesSearch,
+  outboundNewSearch,
+  pageSearch,
+  redirectSearch,
+  safeRedirect,
+  schedulesSearch,
+} from "./search";
+import { homeViewPath } from "./home-view";
+import { resolveActiveWorkspace } from "./workspace";
+import { RootLayout } from "./layout/RootLayout";
+import { DefaultErrorView, NotFoundView, PendingView } from "./views/status-views";
+
+export interface RouterContext {
+  queryClient: QueryClient;
+  authClient: AuthCall;
+}
+
+declare module "@tanstack/react-router" {
+  interface StaticDataRouteOption {
+    title?: string;
+  }
+}
+
+const placeholder = lazyRouteComponent(() => import("@/features/placeholder/PlaceholderScreen"));
+
+const rootRoute = createRootRouteWithContext<RouterContext>()({
+  beforeLoad: async ({ context }) => {
+    await context.queryClient.ensureQueryData(queries.session.get());
+  },
+  component: RootLayout,
+});
+
+// ---- signed out ----
+const signedOutRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  id: "signed-out",
+  validateSearch: redirectSearch,
+  beforeLoad: async ({ context, search }) => {
+    appStore.reset();
+    const session = await context.queryClient.fetchQuery(queries.session.get());
+    if (session) throw redirect({ href: safeRedirect(search.redirect), replace: true });
+  },
+  component: lazyRouteComponent(() => import("./auth/SignedOutLayout"), "SignedOutLayout"),
+});
+const signInRoute = createRoute({
+  getParentRoute: () => signedOutRoute,
+  path: "signin",
+  component: lazyRouteComponent(() => import("./auth/SignInScreen"), "SignInScreen"),
+});
+const signUpRoute = createRoute({
+  getParentRoute: () => signedOutRoute,
+  path: "signup",
+  component: lazyRouteComponent(() => import("./auth/SignUpScreen"), "SignUpScreen"),
+});
+
+// ---- signed in ----
+const signedInRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  id: "signed-in",
+  beforeLoad: async ({ context, location }) => {
+    const session = await context.queryClient.ensureQueryData(queries.session.get());
+    if (!session) {
+      throw redirect({ to: "/signin", search: { redirect: location.href }, replace: true });
+    }
+    // Preferences only shape defaults; a failure must not keep the user out.
+    await context.queryClient.ensureQueryData(queries.preferences.get()).catch(() => null);
+    appStore.set({ isAdmin: session.user.role === "admin" });
+    return { session };
+  },
+  component: lazyRouteComponent(() => import("./layout/SignedInLayout"), "SignedInLayout"),
+});
+
+const homeRoute = createRoute({
+  getParentRoute: () => signedInRoute,
+  path: "/",
+  beforeLoad: async ({ context }) => {
+    const preferences = await context.queryClient.ensureQueryData(queries.preferences.get()).catch(() => null);
+    throw redirect({ to: homeViewPath((preferences as { homeView?: unknown } | null)?.homeView) });
+  },
+});
+
+const newWorkspaceRoute = createRoute({
+  getParentRoute: () => signedInRoute,
+  path: "new-workspace",
+  validateSearch: newWorkspaceSearch,
+  staticData: { title: "New workspace" },
+  beforeLoad: async ({ context }) => {
+    const workspaces = await context.queryClient.ensureQueryData(queries.workspace.get());
+    if (!appStore.get().isAdmin && workspaces.length > 0) {
+      throw new Error(`Cannot create workspace, please contact ${env.PUBLIC_SUPPORT_EMAIL}.`);
+    }
+  },
+  component: placeholder,
+});
+
+// ---- main layout ----
+const mainRoute = createRoute({
+  getParentRoute: () => signedInRoute,
+  id: "main",
+  validateSearch: detailSearch,
+  beforeLoad: async ({ context }) => {
+    const workspaceId = await resolveActiveWorkspace(context.queryClient, { activate: true });
+    const qc = context.queryClient;
+    void qc.prefetchQuery(queries.opportunities.stages());
+    void qc.prefetchQuery(queries.facets.get({ targetObjectType: "contact" }));
+    void qc.prefetchQuery(queries.facets.get({ targetObjectType: "opportunity" }));
+    void qc.prefetchQuery(queries.workspaceUsers.get());
+    return { workspaceId };
+  },
+  component: lazyRouteComponent(() => import("./layout/MainLayout"), "MainLayout"),
+});
+
+type Parent = () => typeof mainRoute;
+const screen = (getParentRoute: Parent, path: string, title: string, extra: Record<string, unknown> = {}) =>
+  createRoute({ getParentRoute, path, staticData: { title }, component: placeholder, ...extra });
+const toMain: Parent = () => mainRoute;
+
+const upNextIndexRoute = createRoute({
+  getParentRoute: toMain,
+  path: "up-next",
+  beforeLoad: () => {
+    throw redirect({ to: "/up-next/$tab", params: { tab: "me" } });
+  },
+});
+const upNextRoute = screen(toMain, "up-next/$tab", "Up next");
+const tasksRoute = createRoute({ getParentRoute: toMain, path: "tasks", validateSearch: listSearch, staticData: { title: "Tasks" }, component: placeholder });
+const taskRoute = screen(toMain, "tasks/$taskId", "Task");
+const contactsRoute = createRoute({
+  getParentRoute: toMain,
+  path: "contacts",
+  validateSearch: contactsSearch,
+  staticData: { title: "Contacts" },
+  component: placeholder,
+});
+const contactImportRoute = createRoute({
+  getParentRoute: toMain,
+  path: "contacts/import",
+  validateSearch: contactImportSearch,
+  staticData: { title: "Import contacts" },
+  component: placeholder,
+});
+const contactRoute = screen(toMain, "contacts/$contactId", "Contact");
+const opportunitiesRoute = createRoute({
+  getParentRoute: toMain,
+  path: "opportunities",
+  validateSearch: opportunitiesSearch,
+  staticData: { title: "Opportunities" },
+  component: placeholder,
+});
+const opportunityRoute = screen(toMain, "opportunities/$opportunityId", "Opportunity");
+const schedulesRoute = createRoute({
+  getParentRoute: toMain,
+  path: "schedules",
+  validateSearch: schedulesSearch,
+  staticData: { title: "Schedules" },
+  component: placeholder,
+});
+const outboundsRoute = screen(toMain, "outbound", "Outbound");
+const outboundNewRoute = createRoute({
+  getParentRoute: toMain,
+  path: "outbound/new",
+  validateSearch: outboundNewSearch,
+  staticData: { title: "New outbound" },
+  component: placeholder,
+});
+const outboundRoute = createRoute({
+  getParentRoute: toMain,
+  path: "outbound/$outboundId",
+  beforeLoad: ({ params }) => {
+    throw redirect({ to: "/outbound/$outboundId/overview", params });
+  },
+});
+const outboundOverviewRoute = screen(toMain, "outbound/$outboundId/overview", "Outbound overview");
+const outboundSettingsRoute = screen(toMain, "outbound/$outboundId/settings", "Outbound settings");
+const outboundConversationsRoute = screen(toMain, "outbound/$outboundId/conversations", "Outbound conversations");
+const outboundConversationRoute = screen(toMain, "outbound/$outboundId/conversations/$conversationId", "Conversation");
+const inboxesRoute = createRoute({
+  getParentRoute: toMain,
+  path: "inboxes",
+  beforeLoad: () => {
+    throw redirect({ to: "/" });
+  },
+});
+const inboxNewRoute = screen(toMain, "inboxes/new", "New inbox");
+const inboxRoute = createRoute({
+  getParentRoute: toMain,
+  path: "inboxes/$inboxId",
+  beforeLoad: ({ params }) => {
+    throw redirect({ to: "/inboxes/$inboxId/conversations", params });
+  },
+});
+const inboxConversationsRoute = screen(toMain, "inboxes/$inboxId/conversations", "Conversations");
+const inboxConversationRoute = screen(toMain, "inboxes/$inboxId/conversations/$conversationId", "Conversation");
+const inboxSettingsRoute = screen(toMain, "inboxes/$inboxId/settings", "Inbox settings");
+
+const adminRoute = createRoute({
+  getParentRoute: toMain,
+  path: "admin",
+  beforeLoad: ({ context }) => {
+    const session = (context as { session?: { user: { role?: string | null } } }).session;
+    if (session?.user.role !== "admin") throw redirect({ to: "/", replace: true });
+  },
+});
+const adminIndexRoute = createRoute({
+  getParentRoute: () => adminRoute,
+  path: "/",
+  beforeLoad: () => {
+    throw redirect({ to: "/admin/users" });
+  },
+});
+const adminUsersRoute = createRoute({
+  getParentRoute: () => adminRoute,
+  path: "users",
+  validateSearch: pageSearch,
+  staticData: { title: "Users" },
+  component: placeholder,
+});
+const adminWaitlistRoute = createRoute({
+  getParentRoute: () => adminRoute,
+  path: "waitlist",
+  validateSearch: pageSearch,
+  staticData: { title: "Waitlist" },
+  component: placeholder,
+});
+
+// ---- settings ----
+const settingsRoute = createRoute({
+  getParentRoute: () => signedInRoute,
+  path: "settings",
+  beforeLoad: async ({ context }) => {
+    const workspaceId = await resolveActiveWorkspace(context.queryClient, { activate: false });
+    const qc = context.queryClient;
+    await qc.ensureQueryData(queries.activeMember.get()).catch(() => null);
+    void qc.prefetchQuery(queries.opportunities.stages());
+    void qc.prefetchQuery(queries.facets.get({ targetObjectType: "contact" }));
+    void qc.prefetchQuery(queries.facets.get({ targetObjectType: "opportunity" }));
+    void qc.prefetchQuery(queries.workspaceUsers.get());
+    return { workspaceId };
+  },
+  component: lazyRouteComponent(() => import("./layout/SettingsLayout"), "SettingsLayout"),
+});
+const toSettings = () => settingsRoute;
+const settingsScreen = (path: string, title: string, component = placeholder) =>
+  createRoute({ getParentRoute: toSettings, path, staticData: { title }, component });
+
+const settingsIndexRoute = createRoute({
+  getParentRoute: toSettings,
+  path: "/",
+  beforeLoad: () => {
+    throw redirect({ to: "/settings/profile" });
+  },
+});
+const profileRoute = settingsScreen("profile", "Profile");
+const notificationSettingsRoute = settingsScreen("notifications", "Notifications");
+const securityRoute = settingsScreen(
+  "security",
+  "Security & access",
+  lazyRouteComponent(() => import("@/features/settings/SecurityScreen"), "SecurityScreen"),
+);
+const workspaceAdminRoute = createRoute({
+  getParentRoute: toSettings,
+  id: "workspace-admin",
+  beforeLoad: async ({ context }) => {
+    const member = await context.queryClient.ensureQueryData(queries.activeMember.get()).catch(() => null);
+    if (member?.role !== "admin" && member?.role !== "owner") throw redirect({ to: "/settings", replace: true });
+  },
+});
+const workspaceSettingsRoute = createRoute({
+  getParentRoute: () => workspaceAdminRoute,
+  path: "workspace",
+  staticData: { title: "Workspace" },
+  component: placeholder,
+});
+const membersRoute = createRoute({
+  getParentRoute: () => workspaceAdminRoute,
+  path: "members",
+  staticData: { title: "Members" },
+  component: placeholder,
+});
+const channelsRoute = createRoute({
+  getParentRoute: () => workspaceAdminRoute,
+  path: "channels",
+  staticData: { title: "Channels" },
+  component: placeholder,
+});
+const generalRoute = createRoute({
+  getParentRoute: toSettings,
+  path: "general",
+  beforeLoad: () => {
+    throw redirect({ to: "/settings/workspace", replace: true });
+  },
+});
+const dataModelRoute = createRoute({
+  getParentRoute: toSettings,
+  path: "data-model",
+  validateSearch: dataModelSearch,
+  staticData: { title: "Data model" },
+  component: placeholder,
+});
+const stagesRoute = settingsScreen("opportunity-stages", "Opportunity stages");
+const appointmentTypesRoute = settingsScreen("appointment-types", "Appointment types");
+const appointmentTypeRoute = createRoute({
+  getParentRoute: toSettings,
+  path: "appointment-types/$appointmentId",
+  validateSearch: appointmentTypeSearch,
+  staticData: { title: "Appointment type" },
+  component: placeholder,
+});
+const complianceRoute = settingsScreen("compliance", "Compliance");
+const knowledgeBaseRoute = settingsScreen("knowledge-base", "Knowledge base");
+const importHistoryRoute = settingsScreen("import-history", "Import history");
+
+export const routeTree = rootRoute.addChildren([
+  signedOutRoute.addChildren([signInRoute, signUpRoute]),
+  signedInRoute.addChildren([
+    homeRoute,
+    newWorkspaceRoute,
+    mainRoute.addChildren([
+      upNextIndexRoute,
+      upNextRoute,
+      tasksRoute,
+      taskRoute,
+      contactsRoute,
+      contactImportRoute,
+      contactRoute,
+      opportunitiesRoute,
+      opportunityRoute,
+      schedulesRoute,
+      outboundsRoute,
+      outboundNewRoute,
+      outboundRoute,
+      outboundOverviewRoute,
+      outboundSettingsRoute,
+      outboundConversationsRoute,
+      outboundConversationRoute,
+      inboxesRoute,
+      inboxNewRoute,
+      inboxRoute,
+      inboxConversationsRoute,
+      inboxConversationRoute,
+      inboxSettingsRoute,
+      adminRoute.addChildren([adminIndexRoute, adminUsersRoute, adminWaitlistRoute]),
+    ]),
+    settingsRoute.addChildren([
+      settingsIndexRoute,
+      profileRoute,
+      notificationSettingsRoute,
+      securityRoute,
+      workspaceAdminRoute.addChildren([workspaceSettingsRoute, membersRoute, channelsRoute]),
+      generalRoute,
+      dataModelRoute,
+      stagesRoute,
+      appointmentTypesRoute,
+      appointmentTypeRoute,
+      complianceRoute,
+      knowledgeBaseRoute,
+      importHistoryRoute,
+    ]),
+  ]),
+]);
+
+export function createAppRouter(context: RouterContext) {
+  return createRouter({
+    routeTree,
+    context,
+    scrollRestoration: true,
+    defaultPendingMs: 250,
+    defaultPendingMinMs: 200,
+    defaultPendingComponent: PendingView,
+    defaultErrorComponent: DefaultErrorView,
+    defaultNotFoundComponent: NotFoundView,
+    defaultPreload: "intent",
+    // Every loader reads from the query cache, which decides freshness itself.
+    defaultPreloadStaleTime: 0,
+  });
+}

@@ -1,0 +1,39 @@
+import { useEffect, useRef } from "react";
+
+export const isMac = typeof navigator !== "undefined" && /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent);
+
+/** Keys typed into a field belong to the field, never to a shortcut. */
+export function isFormField(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  if (target.isContentEditable) return true;
+  const tag = target.tagName;
+  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT";
+}
+
+export interface ShortcutSpec {
+  key: string;
+  mod?: boolean;
+}
+
+export function matchesShortcut(event: KeyboardEvent, spec: ShortcutSpec): boolean {
+  if (event.key.toLowerCase() !== spec.key.toLowerCase()) return false;
+  const modPressed = isMac ? event.metaKey : event.ctrlKey;
+  if (spec.mod) return modPressed && !event.altKey;
+  return !event.ctrlKey && !event.metaKey && !event.altKey;
+}
+
+export function useShortcut(spec: ShortcutSpec, handler: (event: KeyboardEvent) => void, enabled = true) {
+  const ref = useRef(handler);
+  ref.current = handler;
+  useEffect(() => {
+    if (!enabled) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || isFormField(event.target)) return;
+      if (!matchesShortcut(event, spec)) return;
+      event.preventDefault();
+      ref.current(event);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [spec.key, spec.mod, enabled]);
+}

@@ -1,17 +1,19 @@
-import { z } from "zod";
+import * as z from "zod/mini";
 
 // Empty text means "not given": a build that passes PUBLIC_X= must behave as if X were unset.
-const text = () => z.preprocess((v) => (v === "" ? undefined : v), z.string().optional());
+const absent = (v: unknown) => (v === "" ? undefined : v);
+const text = () => z.pipe(z.transform(absent), z.optional(z.string()));
 const withDefault = (fallback: string) =>
-  z.preprocess((v) => (v === "" || v === undefined ? fallback : v), z.string());
-const flag = () => withDefault("false").transform((v) => v === "true" || v === "1");
+  z.pipe(
+    z.transform((v: unknown) => (v === "" || v === undefined ? fallback : v)),
+    z.string(),
+  );
+const flag = () => z.pipe(withDefault("false"), z.transform((v: string) => v === "true" || v === "1"));
 const port = () =>
-  withDefault("443")
-    .refine((v) => /^\d+$/.test(v.trim()), { message: "must be a whole number" })
-    .transform((v) => Number(v.trim()));
+  z.pipe(withDefault("443").check(z.regex(/^\d+$/, "must be a whole number")), z.transform((v: string) => Number(v)));
 
 export const settingsSchema = z.object({
-  PUBLIC_API_URL: z.preprocess((v) => (v === "" ? undefined : v), z.string({ error: "is required" })),
+  PUBLIC_API_URL: z.pipe(z.transform(absent), z.string({ error: "is required" })),
   PUBLIC_BOOKING_URL: text(),
   PUBLIC_DESKTOP_APP_SCHEME: withDefault("tessarind"),
   PUBLIC_DESKTOP_RUNTIME: flag(),
@@ -26,7 +28,7 @@ export const settingsSchema = z.object({
   PUBLIC_LOG_SHIPPING_DATASET: text(),
 });
 
-export type Settings = z.infer<typeof settingsSchema>;
+export type Settings = z.output<typeof settingsSchema>;
 
 /**
  * Validates the built-in values once. Only PUBLIC_ keys are readable from the result,

@@ -1,60 +1,55 @@
-import { z } from "zod";
+import * as z from "zod/mini";
 
 // Every search schema falls back instead of failing, so a hand-edited address still opens its screen.
+// The small validator build keeps the schema library out of the first-paint bundle's weight.
+const opt = <T extends z.core.SomeType>(schema: T) => z.catch(z.optional(schema), undefined);
+
 const filterCondition = z.object({
   facetDefinitionId: z.string(),
   operator: z.enum(["eq", "neq", "in", "gt", "gte", "lt", "lte", "like"]),
   value: z.unknown(),
 });
 
-export const redirectSearch = z.object({ redirect: z.string().optional().catch(undefined) });
+export const redirectSearch = z.object({ redirect: opt(z.string()) });
 
 export const detailSearch = z.object({
-  detailId: z.string().optional().catch(undefined),
-  detailObject: z.enum(["task", "appointment", "contact", "opportunity"]).optional().catch(undefined),
+  detailId: opt(z.string()),
+  detailObject: opt(z.enum(["task", "appointment", "contact", "opportunity"])),
 });
 
 export const listSearch = z.object({
-  facetFilterLogic: z.enum(["and", "or"]).optional().catch(undefined),
-  facetFilters: z.array(filterCondition).optional().catch(undefined),
-  viewId: z.string().optional().catch(undefined),
+  facetFilterLogic: opt(z.enum(["and", "or"])),
+  facetFilters: opt(z.array(filterCondition)),
+  viewId: opt(z.string()),
 });
 
+const count = z.coerce.number().check(z.int(), z.nonnegative());
 export const pageSearch = z.object({
-  after: z.string().optional().catch(undefined),
-  before: z.string().optional().catch(undefined),
-  limit: z.coerce.number().int().positive().optional().catch(undefined),
-  page: z.coerce.number().int().positive().optional().catch(undefined),
+  after: opt(z.string()),
+  before: opt(z.string()),
+  limit: opt(count),
+  page: opt(count),
 });
 
-export const contactsSearch = listSearch.extend(pageSearch.shape);
-export const contactImportSearch = z.object({ importId: z.string().optional().catch(undefined) });
-export const opportunitiesSearch = contactsSearch.extend({
-  view: z.enum(["table", "board"]).optional().catch(undefined),
-});
+export const contactsSearch = z.extend(listSearch, pageSearch.shape);
+export const contactImportSearch = z.object({ importId: opt(z.string()) });
+export const opportunitiesSearch = z.extend(contactsSearch, { view: opt(z.enum(["table", "board"])) });
 
-const idList = z.array(z.string()).optional().catch(undefined);
+const idList = opt(z.array(z.string()));
 export const schedulesSearch = z.object({
-  view: z.enum(["day", "week", "month"]).optional().catch("week"),
-  date: z
-    .string()
-    .regex(/^\d{4}-\d{2}-\d{2}$/)
-    .optional()
-    .catch(undefined),
+  view: z.catch(z.optional(z.enum(["day", "week", "month"])), "week"),
+  date: opt(z.string().check(z.regex(/^\d{4}-\d{2}-\d{2}$/))),
   advisorIds: idList,
   appointmentTypeIds: idList,
   contactIds: idList,
-  create: z.boolean().optional().catch(undefined),
+  create: opt(z.boolean()),
 });
 
-export const outboundNewSearch = z.object({ prompt: z.string().optional().catch(undefined) });
-export const newWorkspaceSearch = z.object({ b: z.boolean().optional().catch(undefined) });
-export const dataModelSearch = z.object({ model: z.enum(["opportunities", "contacts"]).optional().catch(undefined) });
+export const outboundNewSearch = z.object({ prompt: opt(z.string()) });
+export const newWorkspaceSearch = z.object({ b: opt(z.boolean()) });
+export const dataModelSearch = z.object({ model: opt(z.enum(["opportunities", "contacts"])) });
 export const appointmentTypeSearch = z.object({
-  tab: z
-    .enum(["details", "advisors", "availability", "questions", "notifications", "advanced"])
-    .optional()
-    .catch(undefined),
+  tab: opt(z.enum(["details", "advisors", "availability", "questions", "notifications", "advanced"])),
 });
 
 /** Keeps a post-sign-in address inside the application: a path, never another origin. */

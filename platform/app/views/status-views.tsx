@@ -1,6 +1,6 @@
 import { Link, useRouter, type ErrorComponentProps } from "@tanstack/react-router";
 import { useEffect } from "react";
-import { Button, buttonVariants } from "@/components/ui/button";
+import { buttonVariants } from "@/components/ui/button-variants";
 import { reportError } from "../telemetry";
 
 function Frame({ title, children }: { title: string; children: React.ReactNode }) {
@@ -22,14 +22,16 @@ export function DefaultErrorView({ error, reset }: ErrorComponentProps) {
     <Frame title="Something went wrong">
       <p className="text-sm break-words text-muted-foreground">{message}</p>
       <div className="flex gap-2">
-        <Button
+        <button
+          type="button"
+          className={buttonVariants()}
           onClick={() => {
             reset();
             void router.invalidate();
           }}
         >
           Try again
-        </Button>
+        </button>
         <Link to="/" className={buttonVariants({ variant: "outline" })}>
           Go home
         </Link>

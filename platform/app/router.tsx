@@ -110,7 +110,7 @@ const newWorkspaceRoute = createRoute({
       throw new Error(`Cannot create workspace, please contact ${env.PUBLIC_SUPPORT_EMAIL}.`);
     }
   },
-  component: placeholder,
+  component: lazyRouteComponent(() => import("@/features/workspace/NewWorkspacePage"), "NewWorkspacePage"),
 });
 
 // ---- main layout ----
@@ -270,7 +270,11 @@ const settingsIndexRoute = createRoute({
     throw redirect({ to: "/settings/profile" });
   },
 });
-const profileRoute = settingsScreen("profile", "Profile");
+const profileRoute = settingsScreen(
+  "profile",
+  "Profile",
+  lazyRouteComponent(() => import("@/features/settings/ProfilePage"), "ProfilePage"),
+);
 const notificationSettingsRoute = settingsScreen("notifications", "Notifications");
 const securityRoute = settingsScreen(
   "security",
@@ -289,13 +293,13 @@ const workspaceSettingsRoute = createRoute({
   getParentRoute: () => workspaceAdminRoute,
   path: "workspace",
   staticData: { title: "Workspace" },
-  component: placeholder,
+  component: lazyRouteComponent(() => import("@/features/settings/WorkspaceSettingsPage"), "WorkspaceSettingsPage"),
 });
 const membersRoute = createRoute({
   getParentRoute: () => workspaceAdminRoute,
   path: "members",
   staticData: { title: "Members" },
-  component: placeholder,
+  component: lazyRouteComponent(() => import("@/features/workspace/MembersPage"), "MembersPage"),
 });
 const channelsRoute = createRoute({
   getParentRoute: () => workspaceAdminRoute,

@@ -32,8 +32,8 @@ import { useAppStore } from "../app-store";
 import { signOut } from "../auth/sign-out";
 import { queries } from "../queries";
 import { isMac } from "../shortcuts";
-import { activeWorkspaceOf } from "../workspace";
 import { TessarindHeader } from "./TessarindHeader";
+import { TessarindWorkspaceSwitcher } from "@/features/workspace/TessarindWorkspaceSwitcher";
 import { initialsOf } from "./initials";
 
 const entryClass = (active: boolean) =>
@@ -62,22 +62,6 @@ function Group({ title, children }: { title: string; children: ReactNode }) {
     <div className="flex flex-col gap-0.5">
       <p className="px-2 pt-3 pb-1 text-xs font-medium text-muted-foreground">{title}</p>
       {children}
-    </div>
-  );
-}
-
-function WorkspaceName() {
-  const { data: session } = useQuery(queries.session.get());
-  const { data: workspaces } = useQuery(queries.workspace.get());
-  const id = activeWorkspaceOf(session, workspaces);
-  const workspace = workspaces?.find((w) => w.id === id);
-  if (!workspace) return <div className="h-7 w-32 animate-pulse rounded bg-muted" />;
-  return (
-    <div className="flex min-w-0 items-center gap-2 px-1 text-sm font-medium">
-      <span className="flex size-6 shrink-0 items-center justify-center rounded bg-primary text-xs text-primary-foreground">
-        {workspace.name.charAt(0).toUpperCase()}
-      </span>
-      <span className="truncate">{workspace.name}</span>
     </div>
   );
 }
@@ -165,7 +149,7 @@ export function Sidebar({ onOpenSearch }: { onOpenSearch: () => void }) {
     <nav aria-label="Main" className="flex h-full w-64 flex-col">
       <TessarindHeader enableNavButtons className="px-2">
         <div className="px-2 pt-2">
-          <WorkspaceName />
+          <TessarindWorkspaceSwitcher />
         </div>
       </TessarindHeader>
       <div className="flex flex-1 flex-col gap-0.5 overflow-y-auto px-2 py-2">

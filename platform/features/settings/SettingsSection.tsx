@@ -1,0 +1,65 @@
+import type { ReactNode } from "react";
+
+export function SettingsPageHeader(props: { title: string; description: string; children?: ReactNode }) {
+  return (
+    <header className="flex items-start justify-between gap-4">
+      <div>
+        <h1 className="text-xl font-semibold">{props.title}</h1>
+        <p className="mt-1 text-sm text-muted-foreground">{props.description}</p>
+      </div>
+      {props.children}
+    </header>
+  );
+}
+
+export function SettingsSection(props: { title: string; children: ReactNode; footer?: ReactNode }) {
+  return (
+    <section className="flex flex-col gap-3" aria-label={props.title}>
+      <h2 className="text-sm font-semibold">{props.title}</h2>
+      <div className="divide-y divide-border rounded-lg border border-border bg-panel">{props.children}</div>
+      {props.footer}
+    </section>
+  );
+}
+
+/** One labelled setting: text on the left, its control on the right. */
+export function SettingsRow(props: { label: string; description: ReactNode; htmlFor?: string; children: ReactNode }) {
+  return (
+    <div className="flex flex-col gap-3 px-4 py-3 sm:flex-row sm:items-center sm:justify-between">
+      <div className="min-w-0">
+        <label htmlFor={props.htmlFor} className="text-sm font-medium">
+          {props.label}
+        </label>
+        <div className="text-sm text-muted-foreground">{props.description}</div>
+      </div>
+      <div className="w-full shrink-0 sm:w-72">{props.children}</div>
+    </div>
+  );
+}
+
+export function SettingsSelect(props: {
+  id: string;
+  value: string;
+  options: readonly { label: string; value: string }[];
+  onChange: (value: string) => void;
+  disabled?: boolean;
+}) {
+  // A stored value the list does not know still shows as itself.
+  const known = props.options.some((option) => option.value === props.value);
+  return (
+    <select
+      id={props.id}
+      value={props.value}
+      disabled={props.disabled}
+      onChange={(event) => props.onChange(event.target.value)}
+      className="h-9 w-full rounded-md border border-border bg-panel px-2 text-sm disabled:opacity-50"
+    >
+      {!known && <option value={props.value}>{props.value}</option>}
+      {props.options.map((option) => (
+        <option key={option.value} value={option.value}>
+          {option.label}
+        </option>
+      ))}
+    </select>
+  );
+}

@@ -1,0 +1,246 @@
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { DropdownMenu as Menu, Tooltip } from "radix-ui";
+import { ChevronRight, MoreHorizontal, Plus, Search } from "lucide-react";
+import { authClient } from "../../app/auth/auth-client";
+import { toast } from "../../app/notify";
+import { queries } from "../../app/queries";
+import { queryKeys } from "../../app/query-keys";
+import { isFormField, isMac, matchesShortcut } from "../../app/shortcuts";
+import { Button } from "../../components/ui/button";
+import { Badge, Skeleton } from "../../components/ui/card";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "../../components/ui/dropdown-menu";
+import { Input } from "../../components/ui/input";
+import { useFormatters } from "../settings/useWorkspacePreferences";
+import { SettingsPageHeader } from "../settings/SettingsSection";
+import { AddMemberDialog } from "./AddMemberDialog";
+import {
+  canManageMembers,
+  filterMemberRows,
+  initials,
+  roleLabel,
+  rowMenuState,
+  toMemberRows,
+  type Member,
+  type MemberRow,
+} from "./members";
+
+export function MembersPage() {
+  const queryClient = useQueryClient();
+  const { data: session } = useQuery(queries.session.get());
+  const { data: activeMember } = useQuery(queries.activeMember.get());
+  const { formatDate } = useFormatters();
+  const [members, setMembers] = useState<Member[] | null>(null);
+  const [search, setSearch] = useState("");
+  const [adding, setAdding] = useState(false);
+
+  const organizationId = session?.session.activeOrganizationId ?? "";
+  const viewerRole = activeMember?.role;
+
+  // The list lives in screen state and is reloaded after every change made here.
+  const load = useCallback(async () => {
+    const { data } = await authClient.organization.getFullOrganization<{ members?: Member[] }>();
+    setMembers(data?.members ?? []);
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  // Mod+C opens the dialog, except while text is selected: copying still copies.
+  const mayManage = canManageMembers(viewerRole);
+  useEffect(() => {
+    if (!mayManage) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || isFormField(event.target) || !matchesShortcut(event, { key: "c", mod: true })) return;
+      if (window.getSelection()?.toString()) return;
+      event.preventDefault();
+      setAdding(true);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [mayManage]);
+
+  const rows = useMemo(
+    () => filterMemberRows(toMemberRows(members, { organizationId, currentUserId: session?.user.id }), search),
+    [members, organizationId, session?.user.id, search],
+  );
+
+  const changeRole = async (row: MemberRow, role: "admin" | "member") => {
+    if (row.role === role) return;
+    const { error } = await authClient.organization.updateMemberRole({
+      memberId: row.memberId,
+      organizationId: row.organizationId,
+      role,
+    });
+    if (error) return void toast.error(error.message || "Failed to update role.");
+    toast.success(`Role changed to ${role}.`);
+    void queryClient.invalidateQueries({ queryKey: queryKeys.workspaceUsers });
+    await load();
+  };
+
+  const remove = async (row: MemberRow) => {
+    const { error } = await authClient.organization.removeMember({
+      memberIdOrEmail: row.memberId,
+      organizationId: row.organizationId,
+    });
+    if (error) return void toast.error(error.message || "Failed to remove member.");
+    toast.success("Member removed.");
+    void queryClient.invalidateQueries({ queryKey: queryKeys.workspaceUsers });
+    await load();
+  };
+
+  return (
+    <div className="flex flex-col gap-6">
+      <SettingsPageHeader title="Members" description="View and manage your team members.">
+        <Tooltip.Provider delayDuration={300}>
+          <Tooltip.Root>
+            <Tooltip.Trigger asChild>
+              <Button size="sm" onClick={() => setAdding(true)} disabled={!canManageMembers(viewerRole)}>
+                <Plus />
+                New Member
+              </Button>
+            </Tooltip.Trigger>
+            <Tooltip.Portal>
+              <Tooltip.Content
+                sideOffset={4}
+                className="z-50 rounded bg-foreground px-2 py-1 text-xs text-background shadow"
+              >
+                New member <kbd className="ml-1 opacity-70">{isMac ? "⌘C" : "Ctrl+C"}</kbd>
+              </Tooltip.Content>
+            </Tooltip.Portal>
+          </Tooltip.Root>
+        </Tooltip.Provider>
+      </SettingsPageHeader>
+
+      <div className="relative max-w-sm">
+        <Search className="pointer-events-none absolute top-2.5 left-3 size-4 text-muted-foreground" />
+        <Input
+          value={search}
+          onChange={(event) => setSearch(event.target.value)}
+          placeholder="Search by name or email"
+          aria-label="Search by name or email"
+          className="pl-9"
+        />
+      </div>
+
+      <div className="overflow-hidden rounded-lg border border-border bg-panel">
+        <table className="w-full text-sm">
+          <thead className="border-b border-border text-left text-xs text-muted-foreground">
+            <tr>
+              <th className="px-4 py-2 font-medium">Member</th>
+              <th className="px-4 py-2 font-medium">Role</th>
+              <th className="px-4 py-2 font-medium">
+                <span className="sr-only">You</span>
+              </th>
+              <th className="px-4 py-2 font-medium">Added</th>
+              <th className="w-12 px-4 py-2">
+                <span className="sr-only">Actions</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody className="divide-y divide-border">
+            {members === null
+              ? [0, 1, 2].map((index) => (
+                  <tr key={index} data-testid="member-placeholder">
+                    <td colSpan={5} className="px-4 py-3">
+                      <Skeleton className="h-6 w-full" />
+                    </td>
+                  </tr>
+                ))
+              : rows.map((row) => (
+                  <tr key={row.id} data-member-email={row.email}>
+                    <td className="px-4 py-2.5">
+                      <div className="flex items-center gap-3">
+                        <span className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-medium">
+                          {initials(row.name, row.email)}
+                        </span>
+                        <div className="min-w-0">
+                          {row.name && <p className="truncate font-semibold">{row.name}</p>}
+                          <p className="truncate text-muted-foreground">{row.email}</p>
+                        </div>
+                      </div>
+                    </td>
+                    <td className="px-4 py-2.5" data-testid="member-role">
+                      {roleLabel(row.role)}
+                    </td>
+                    <td className="px-4 py-2.5">
+                      {row.isCurrentUser && <Badge className="bg-accent text-foreground">You</Badge>}
+                    </td>
+                    <td className="px-4 py-2.5 text-muted-foreground">{formatDate(row.createdAt)}</td>
+                    <td className="px-4 py-2.5">
+                      <RowMenu row={row} viewerRole={viewerRole} onChangeRole={changeRole} onRemove={remove} />
+                    </td>
+                  </tr>
+                ))}
+            {members !== null && rows.length === 0 && (
+              <tr>
+                <td colSpan={5} className="px-4 py-8 text-center text-muted-foreground">
+                  No members found.
+                </td>
+              </tr>
+            )}
+          </tbody>
+        </table>
+      </div>
+
+      <AddMemberDialog
+        open={adding}
+        onOpenChange={setAdding}
+        onAdded={async () => {
+          await load();
+        }}
+      />
+    </div>
+  );
+}
+
+function RowMenu(props: {
+  row: MemberRow;
+  viewerRole: string | undefined;
+  onChangeRole: (row: MemberRow, role: "admin" | "member") => void;
+  onRemove: (row: MemberRow) => void;
+}) {
+  const state = rowMenuState(props.row, props.viewerRole);
+  const label = props.row.name || props.row.email;
+  return (
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button variant="ghost" size="icon" aria-label={`Actions for ${label}`}>
+          <MoreHorizontal />
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="end">
+        <Menu.Sub>
+          <Menu.SubTrigger className="flex cursor-default items-center gap-2 rounded px-2 py-1.5 text-sm outline-none select-none data-[highlighted]:bg-accent data-[state=open]:bg-accent">
+            Change role
+            <ChevronRight className="ml-auto size-4" />
+          </Menu.SubTrigger>
+          <Menu.Portal>
+            <Menu.SubContent
+              sideOffset={4}
+              className="z-50 min-w-32 rounded-md border border-border bg-panel p-1 text-foreground shadow-lg"
+            >
+              <DropdownMenuItem disabled={state.makeAdminDisabled} onSelect={() => props.onChangeRole(props.row, "admin")}>
+                Admin
+              </DropdownMenuItem>
+              <DropdownMenuItem disabled={state.makeMemberDisabled} onSelect={() => props.onChangeRole(props.row, "member")}>
+                Member
+              </DropdownMenuItem>
+            </Menu.SubContent>
+          </Menu.Portal>
+        </Menu.Sub>
+        <DropdownMenuSeparator />
+        <DropdownMenuItem destructive disabled={state.removeDisabled} onSelect={() => props.onRemove(props.row)}>
+          Remove member
+        </DropdownMenuItem>
+      </DropdownMenuContent>
+    </DropdownMenu>
+  );
+}

@@ -1,0 +1,33 @@
+import { describe, expect, it, vi } from "vitest";
+
+vi.mock("../../app/auth/auth-client", () => ({ authClient: {} }));
+import { switchWorkspace } from "./switch-workspace";
+
+function fakes(error: { message?: string } | null) {
+  const calls: string[] = [];
+  return {
+    calls,
+    deps: {
+      setActive: vi.fn(async (id: string) => {
+        calls.push(`set-active ${id}`);
+        return { error };
+      }),
+      queryClient: { resetQueries: vi.fn(async () => void calls.push("reset cache")) },
+      router: { invalidate: vi.fn(async () => void calls.push("reload route")) },
+    },
+  };
+}
+
+describe("switchWorkspace", () => {
+  it("sets the workspace active, then resets the cache, then reloads the route", async () => {
+    const { calls, deps } = fakes(null);
+    await switchWorkspace("org_2", deps);
+    expect(calls).toEqual(["set-active org_2", "reset cache", "reload route"]);
+  });
+
+  it("leaves the cache and route alone when the service refuses", async () => {
+    const { calls, deps } = fakes({ message: "You are not a member of this workspace" });
+    await expect(switchWorkspace("org_9", deps)).rejects.toThrow("You are not a member of this workspace");
+    expect(calls).toEqual(["set-active org_9"]);
+  });
+});

@@ -1,0 +1,22 @@
+#include "api/app.hpp"
+
+namespace tsr::api {
+
+// The API port's routing table: each resource file adds its own routes.
+const Routes& apiRoutes() {
+  static const Routes routes = [] {
+    Routes r;
+    addHealthRoutes(r);
+    addAuthRoutes(r);
+    addOrganizationRoutes(r);
+    addSyncRoutes(r);
+    addRealtimeRoutes(r);
+    addWaitlistRoutes(r);
+    addReleaseRoutes(r);
+    addDevRoutes(r);
+    return r;
+  }();
+  return routes;
+}
+
+}  // namespace tsr::api

@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace tsr {
+
+struct Settings {
+  std::string dataDir;
+  std::string uiDir;
+  std::string releasesDir;  // empty: no release feed
+  bool demo = false;
+  bool dev = false;
+  int appPort = 4000;
+  int apiPort = 4100;
+  std::vector<std::string> allowedOrigins;
+  std::string pusherKey = "Qh7TzRw2LpXe9KdVn4BcUy6GaJm3SfNo";
+  // Secrets: read from the data folder, generated there on first start.
+  std::string pusherSecret;
+  std::string cookieSecret;
+  int codeSendLimit = 0;  // sign-in codes per address per minute; 0 picks the default
+};
+
+// Parses the command line; on a usage error throws std::invalid_argument with the message.
+Settings parseCommandLine(int argc, char** argv);
+std::string usage();
+// Reads DIR/secrets.json or creates it (mode 0600) with fresh values.
+void loadOrCreateSecrets(Settings& s);
+
+}  // namespace tsr

@@ -1,0 +1,29 @@
+// tessarind-service: the local stand-in for the hosted service.
+#include <iostream>
+
+#include "api/app.hpp"
+#include "demo/demo.hpp"
+#include "http/server.hpp"
+
+int main(int argc, char** argv) {
+  tsr::Settings settings;
+  try {
+    settings = tsr::parseCommandLine(argc, argv);
+  } catch (const std::invalid_argument& e) {
+    if (*e.what()) std::cerr << e.what() << "\n";
+    std::cerr << tsr::usage();
+    return 2;
+  }
+  try {
+    tsr::loadOrCreateSecrets(settings);
+    tsr::api::App app(settings);
+    if (settings.demo) tsr::demo::seed(app);
+    tsr::http::StaticSite site(settings.uiDir);
+    tsr::http::runServer(app, site);
+    std::cout << "[service] stopped" << std::endl;
+  } catch (const std::exception& e) {
+    std::cerr << "tessarind-service: " << e.what() << std::endl;
+    return 1;
+  }
+  return 0;
+}

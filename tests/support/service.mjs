@@ -1,0 +1,180 @@
+// Starts the local service for a test run and offers the few calls tests need:
+// reading sign-in codes from the outbox, signing in, and JSON requests.
+import { spawn } from "node:child_process";
+import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const repoRoot = fileURLToPath(new URL("../../", import.meta.url));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function readOutbox(dataDir) {
+  let text;
+  try {
+    text = await readFile(join(dataDir, "outbox.jsonl"), "utf8");
+  } catch {
+    return [];
+  }
+  return text
+    .split("\n")
+    .filter((line) => line.trim())
+    .flatMap((line) => {
+      try {
+        return [JSON.parse(line)];
+      } catch {
+        return [];
+      }
+    });
+}
+
+async function codesFor(dataDir, email) {
+  const address = email.trim().toLowerCase();
+  return (await readOutbox(dataDir)).filter((m) => m.to === address && m.code);
+}
+
+export async function startService({
+  demo = true,
+  dev = true,
+  apiPort = 4100,
+  appPort = 4000,
+  dataDir,
+  uiDir,
+  releasesDir,
+  extraArgs = [],
+} = {}) {
+  const bin = process.env.TESSARIND_SERVICE_BIN || join(repoRoot, "build/bin/tessarind-service");
+  const ownDataDir = !dataDir;
+  const dir = dataDir ?? (await mkdtemp(join(tmpdir(), "tessarind-service-")));
+  const args = ["--data", dir, "--api-port", String(apiPort), "--app-port", String(appPort)];
+  if (demo) args.push("--demo");
+  if (dev) args.push("--dev");
+  if (uiDir) args.push("--ui", uiDir);
+  if (releasesDir) args.push("--releases", releasesDir);
+  args.push(...extraArgs);
+
+  const child = spawn(bin, args, { stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  const keep = (chunk) => {
+    output = (output + chunk.toString()).slice(-20000);
+  };
+  child.stdout.on("data", keep);
+  child.stderr.on("data", keep);
+  let exited = null;
+  const exitPromise = new Promise((resolve) => {
+    child.on("exit", (code, signal) => {
+      exited = { code, signal };
+      resolve(exited);
+    });
+    child.on("error", (err) => {
+      exited = { code: -1, signal: null, error: err };
+      resolve(exited);
+    });
+  });
+  const killOnExit = () => {
+    if (!exited) child.kill("SIGKILL");
+  };
+  process.once("exit", killOnExit);
+
+  const apiUrl = `http://127.0.0.1:${apiPort}`;
+  const appUrl = `http://127.0.0.1:${appPort}`;
+
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    if (exited) {
+      throw new Error(`tessarind-service exited before it was ready (${JSON.stringify(exited)}):\n${output}`);
+    }
+    try {
+      const res = await fetch(`${apiUrl}/health`);
+      if (res.status === 200) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) {
+      child.kill("SIGKILL");
+      throw new Error(`tessarind-service did not answer /health within 20 s:\n${output}`);
+    }
+    await sleep(50);
+  }
+
+  async function request(method, path, { cookie, body, headers = {} } = {}) {
+    const init = { method, headers: { ...headers } };
+    if (cookie) init.headers.cookie = cookie;
+    if (body !== undefined) {
+      if (typeof body === "string") {
+        init.body = body;
+      } else {
+        init.body = JSON.stringify(body);
+        if (!Object.keys(init.headers).some((h) => h.toLowerCase() === "content-type")) {
+          init.headers["content-type"] = "application/json";
+        }
+      }
+    }
+    const res = await fetch(`${apiUrl}${path}`, init);
+    const text = await res.text();
+    let parsed = text;
+    if (text) {
+      try {
+        parsed = JSON.parse(text);
+      } catch {
+        parsed = text;
+      }
+    } else {
+      parsed = null;
+    }
+    const outHeaders = Object.fromEntries(res.headers);
+    const setCookie = res.headers.getSetCookie?.() ?? [];
+    if (setCookie.length) outHeaders["set-cookie"] = setCookie.join("\n");
+    return { status: res.status, body: parsed, headers: outHeaders };
+  }
+
+  async function latestCode(email) {
+    const end = Date.now() + 5000;
+    for (;;) {
+      const codes = await codesFor(dir, email);
+      if (codes.length) return codes[codes.length - 1].code;
+      if (Date.now() > end) throw new Error(`no sign-in code for ${email} in the outbox`);
+      await sleep(50);
+    }
+  }
+
+  async function signIn(email) {
+    const before = (await codesFor(dir, email)).length;
+    const sent = await request("POST", "/auth/email-otp/send-verification-otp", { body: { email, type: "sign-in" } });
+    if (sent.status !== 200) throw new Error(`sending a code to ${email} failed: ${sent.status} ${JSON.stringify(sent.body)}`);
+    const end = Date.now() + 5000;
+    let code;
+    for (;;) {
+      const codes = await codesFor(dir, email);
+      if (codes.length > before) {
+        code = codes[codes.length - 1].code;
+        break;
+      }
+      if (Date.now() > end) throw new Error(`no new sign-in code for ${email} in the outbox`);
+      await sleep(50);
+    }
+    const res = await request("POST", "/auth/sign-in/email-otp", { body: { email, otp: code } });
+    if (res.status !== 200) throw new Error(`signing in ${email} failed: ${res.status} ${JSON.stringify(res.body)}`);
+    const cookie = (res.headers["set-cookie"] ?? "")
+      .split("\n")
+      .map((c) => c.split(";")[0])
+      .find((c) => c.startsWith("tessarind.session_token="));
+    if (!cookie) throw new Error("the sign-in answer set no session cookie");
+    return cookie;
+  }
+
+  async function stop() {
+    if (!exited) {
+      child.kill("SIGTERM");
+      const timer = setTimeout(() => {
+        if (!exited) child.kill("SIGKILL");
+      }, 5000);
+      await exitPromise;
+      clearTimeout(timer);
+    }
+    process.removeListener("exit", killOnExit);
+    if (ownDataDir) await rm(dir, { recursive: true, force: true });
+  }
+
+  return { apiUrl, appUrl, dataDir: dir, pid: child.pid, latestCode, signIn, request, stop, output: () => output };
+}

@@ -26,18 +26,17 @@ export function sanitizeRow(row: Record<string, unknown>): Record<string, unknow
 
 const pad = (n: number) => String(n).padStart(2, "0");
 const utcDay = (d: Date) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
+const localDay = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+// The service client reads a bare calendar date ("2024-05-01") as local midnight.
+const isLocalMidnight = (d: Date) => d.getHours() === 0 && d.getMinutes() === 0 && d.getSeconds() === 0 && d.getMilliseconds() === 0;
 
 /** The JSON form of one value for a column, as jsonb_to_recordset will read it. */
 function columnValue(column: Column, value: unknown): unknown {
   if (value === undefined || value === null) return null;
   if (value instanceof Date) {
-    if (column.type === "date") return utcDay(value);
-    if (column.type === "text") {
-      // The service client turns a bare date text into a date; give the column its text back.
-      return value.getUTCHours() === 0 && value.getUTCMinutes() === 0 && value.getUTCSeconds() === 0 && value.getUTCMilliseconds() === 0
-        ? utcDay(value)
-        : value.toISOString();
-    }
+    if (column.type === "date") return isLocalMidnight(value) ? localDay(value) : utcDay(value);
+    // A text column that received a date gets its calendar text back.
+    if (column.type === "text") return isLocalMidnight(value) ? localDay(value) : value.toISOString();
     return value.toISOString();
   }
   if (column.type === "jsonb") return value; // any JSON value, held as is

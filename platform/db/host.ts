@@ -2,7 +2,7 @@
 // with the other windows of the same workspace, and follows which window leads.
 import { live, type PGliteWithLive } from "@electric-sql/pglite/live";
 import { PGliteWorker } from "@electric-sql/pglite/worker";
-import { settings } from "./deps";
+import { desktopRuntime } from "./deps";
 import { applySchemaScripts } from "./migrate";
 import { mirroredTable, quoteIdent } from "./schema";
 import { installStoreParsers, readRow } from "./types";
@@ -45,10 +45,6 @@ function setLeader(value: boolean) {
   for (const listener of [...state.listeners]) listener(true);
 }
 
-export function isDesktopRuntime(): boolean {
-  if (settings.PUBLIC_DESKTOP_RUNTIME) return true;
-  return typeof window !== "undefined" && ("__TESSARIND__" in window || "__TESSARIND_INTERNALS__" in window);
-}
 
 function createWorker(): Worker {
   return new Worker(new URL("./worker.ts", import.meta.url), { type: "module", name: "tessarind-store" });
@@ -97,7 +93,7 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
     const client = new PGliteWorker(worker, {
       id: storeName(workspaceId),
       extensions: { live },
-      meta: { isDesktop: isDesktopRuntime(), workspaceId },
+      meta: { isDesktop: desktopRuntime(), workspaceId },
     }) as DbWorker;
     client.onLeaderChange(() => setLeader(client.isLeader));
     await Promise.race([client.waitReady, failed]);

@@ -76,7 +76,7 @@ vi.mock("./host", () => host);
 
 const deps = vi.hoisted(() => ({
   settings: { PUBLIC_PUSHER_KEY: "key", PUBLIC_PUSHER_HOST: "127.0.0.1", PUBLIC_PUSHER_PORT: 4100, PUBLIC_ENABLE_SYNC: true },
-  serviceRequest: vi.fn(),
+  requestChannelAuth: vi.fn(),
 }));
 vi.mock("./deps", () => deps);
 
@@ -125,7 +125,7 @@ describe("sync wrappers", () => {
     await settle();
     expect(sockets.created).toEqual([]);
     expect(engine.initialSync).not.toHaveBeenCalled();
-    expect(deps.serviceRequest).not.toHaveBeenCalled();
+    expect(deps.requestChannelAuth).not.toHaveBeenCalled();
   });
 
   it("connect and pull once the window leads, and catch up exactly once per reconnect", async () => {

@@ -1,7 +1,7 @@
 // The real-time channel: one Pusher-protocol connection in the leader window, subscribed
 // to the workspace's private channel, feeding change events to the sync engine.
 import Pusher, { type Channel } from "pusher-js";
-import { serviceRequest, settings } from "./deps";
+import { requestChannelAuth, settings } from "./deps";
 
 export const SYNC_EVENT = "sync-event";
 export const channelName = (workspaceId: string) => `private-workspace-${workspaceId}`;
@@ -20,13 +20,11 @@ export type ChannelAuthorizationCallback = (
 
 type Authorize = (body: ChannelAuthParams) => Promise<{ data: unknown; error: unknown }>;
 
-const requestChannelAuth: Authorize = (body) => serviceRequest("POST", "/realtime/channel-auth", { body });
-
 /** Asks the service to sign a private-channel subscription for this socket. */
 export async function authorizeChannel(
   params: ChannelAuthParams,
   callback: ChannelAuthorizationCallback,
-  authorize: Authorize = requestChannelAuth,
+  authorize: Authorize = requestChannelAuth as Authorize,
 ) {
   try {
     const { data, error } = await authorize({ channelName: params.channelName, socketId: params.socketId });

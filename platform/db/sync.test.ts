@@ -2,6 +2,7 @@
 import type { PGlite } from "@electric-sql/pglite";
 import { QueryClient } from "@tanstack/react-query";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { ServiceError } from "../app/api";
 import type { ServiceResult } from "./deps";
 import { createSyncEngine, type SnapshotPage, type SyncEntry, type SyncPage } from "./sync";
 import { createTestStore, emptyStore } from "./testStore";
@@ -16,8 +17,7 @@ afterEach(() => vi.useRealTimers());
 
 const ok = <T,>(data: T): ServiceResult<T> => ({ data, error: null, status: 200 });
 const fail = (status: number): ServiceResult<never> => {
-  const error = Object.assign(new Error(`status ${status}`), { status });
-  return { data: null, error, status };
+  return { data: null, error: new ServiceError(status, `status ${status}`), status };
 };
 
 const contact = (id: string, syncVersion: number, extra: Record<string, unknown> = {}) => ({

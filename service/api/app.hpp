@@ -98,6 +98,7 @@ void addRealtimeRoutes(Routes& r);
 void addWaitlistRoutes(Routes& r);
 void addReleaseRoutes(Routes& r);
 void addDevRoutes(Routes& r);
+void addWorkspaceRoutes(Routes& r);
 
 // The full routing table of the API port.
 const Routes& apiRoutes();

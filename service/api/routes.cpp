@@ -14,6 +14,7 @@ const Routes& apiRoutes() {
     addWaitlistRoutes(r);
     addReleaseRoutes(r);
     addDevRoutes(r);
+    addWorkspaceRoutes(r);
     return r;
   }();
   return routes;

@@ -33,9 +33,10 @@ const state: {
 
 /** Timings of the page's store opening, for the cold-start measurements. */
 export const openingTimings: Record<string, number> = {};
-const mark = (name: string) => {
-  openingTimings[name] = performance.now();
+export const markTiming = (name: string) => {
+  openingTimings[name] ??= performance.now();
 };
+const mark = markTiming;
 
 function setLeader(value: boolean) {
   // A page that leads keeps leading until it closes.
@@ -102,6 +103,15 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
     mark("open");
     state.client = client;
     state.db = buildDb(client);
+    // For browser tests and measurements: what this page's mirror holds and whether it leads.
+    Object.assign(globalThis, {
+      __TESSARIND_STORE__: {
+        workspaceId,
+        isLeader: getIsLeader,
+        timings: openingTimings,
+        query: async (sql: string, params: unknown[] = []) => (await client.query(sql, params)).rows,
+      },
+    });
     return { db: state.db, client };
   })();
   state.opening.catch(() => {});

@@ -70,6 +70,7 @@ const host = vi.hoisted(() => {
     boundWorkspaceId: () => state.bound,
     ensureTables: vi.fn(async (id: string) => void (state.bound = id)),
     getDbWorker: () => ({ fake: true }),
+    markTiming: () => {},
   };
 });
 vi.mock("./host", () => host);

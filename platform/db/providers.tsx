@@ -3,7 +3,7 @@
 import { createContext, useContext, useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
 import { settings } from "./deps";
 import { applySyncEvent, catchUpSync, initialSync, stopSyncQueue } from "./engine";
-import { boundWorkspaceId, ensureTables, getDbWorker, getIsLeader, onLeaderChange, type DbWorker } from "./host";
+import { boundWorkspaceId, ensureTables, getDbWorker, getIsLeader, markTiming, onLeaderChange, type DbWorker } from "./host";
 import { connectPusher, disconnectPusher, SYNC_EVENT, workspaceChannel } from "./realtime";
 import { getStore, type ClientStore } from "./store";
 import { SYNC_LOG_TAG } from "./sync";
@@ -119,7 +119,10 @@ export function SyncProvider({ children }: { children: ReactNode }) {
     } else if (storeReady && !run.controller) {
       const controller = new AbortController();
       run.controller = controller;
-      initialSync(controller.signal).catch(() => {});
+      initialSync(controller.signal).then(
+        () => markTiming("firstSync"),
+        () => {},
+      );
       run.onOnline = () => {
         catchUpSync(controller.signal).catch((error) =>
           console.error(SYNC_LOG_TAG, "catch-up sync after reconnect failed:", error),

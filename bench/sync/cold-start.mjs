@@ -1,0 +1,49 @@
+// Cold start: from a successful sign-in to the signed-in layout on screen, with a new
+// store (fresh browser profile) and with an existing one (same profile, second visit);
+// and where the store's own opening spends its time.
+//   flock /tmp/tessarind-ports.lock node bench/sync/cold-start.mjs
+// Uses build/bin/tessarind-service and platform/dist (TESSARIND_SERVICE_BIN / TESSARIND_UI_DIR override).
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { launch, root } from "./lib.mjs";
+import { startService } from "../../tests/support/service.mjs";
+
+const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessarind-bench-data-"));
+const service = await startService({ demo: true, dev: true, dataDir, uiDir: process.env.TESSARIND_UI_DIR ?? path.join(root, "platform/dist") });
+
+async function visit(context, label) {
+  const cookie = await service.signIn("demo@example.com");
+  const [name, ...rest] = cookie.split("=");
+  await context.addCookies([{ name, value: rest.join("="), domain: "127.0.0.1", path: "/", httpOnly: true, sameSite: "Lax" }]);
+  const page = await context.newPage();
+  const signedInAt = Date.now();
+  await page.goto(service.appUrl + "/");
+  await page.getByRole("navigation", { name: "Main" }).waitFor({ timeout: 120_000 });
+  const layoutMs = Date.now() - signedInAt;
+  await page.waitForFunction(() => globalThis.__TESSARIND_STORE__?.timings?.firstSync !== undefined, null, { timeout: 300_000 });
+  const t = await page.evaluate(() => ({ ...globalThis.__TESSARIND_STORE__.timings, fcp: performance.getEntriesByName("first-contentful-paint")[0]?.startTime }));
+  const ms = (v) => `${Math.round(v)} ms`;
+  console.log(
+    `${label}: layout shown ${layoutMs} ms after sign-in (first paint ${ms(t.fcp)}); store: worker lock ${ms(t.leader)}, ` +
+      `engine open ${ms(t.open)}, schema current ${ms(t.schema)}, first pull done ${ms(t.firstSync)} (times from navigation start)`,
+  );
+  await page.close();
+}
+
+const runs = Number(process.env.RUNS ?? 2);
+try {
+  for (let i = 0; i < runs; i++) {
+    const { context, userDataDir } = await launch();
+    try {
+      await visit(context, `new store #${i + 1}`);
+      await visit(context, `existing store #${i + 1}`);
+    } finally {
+      await context.close();
+      fs.rmSync(userDataDir, { recursive: true, force: true });
+    }
+  }
+} finally {
+  await service.stop();
+  fs.rmSync(dataDir, { recursive: true, force: true });
+}

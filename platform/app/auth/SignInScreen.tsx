@@ -136,7 +136,6 @@ export function SignInScreen() {
               </CardDescription>
             </div>
             <div className="flex flex-col gap-2">
-              <Label className="sr-only">Verification code</Label>
               <OtpField value={code} onChange={setCode} onComplete={(value) => void submitCode(value)} disabled={busy} />
             </div>
             <p className="text-center text-sm text-muted-foreground">

@@ -3,6 +3,7 @@ import { defineConfig } from "@playwright/test";
 // Debian's Chromium: Playwright's own browser download does not work here.
 export default defineConfig({
   testDir: "./e2e",
+  outputDir: "./e2e/test-results",
   workers: 1,
   timeout: 60_000,
   reporter: [["list"]],

@@ -7,10 +7,14 @@
  *   listen(event: string, callback: (payload: unknown) => void): () => void   // returns unlisten
  *
  * Commands are named "plugin:<module>|<command>", e.g. "plugin:shell|open" with
- * `{ path }`, "plugin:updater|check", "plugin:updater|download_and_install" with `{ rid }`.
- * Download progress arrives as events named UPDATER_PROGRESS_EVENT whose payload is
+ * `{ path }`, "plugin:updater|check" (answers null or `{ rid, version, currentVersion,
+ * date, body }`), "plugin:updater|download_and_install" with `{ rid, onEvent }`. A function
+ * among the arguments is a channel: the shell calls it with each progress payload,
  * `{ event: "Started", data: { contentLength?: number } }`,
  * `{ event: "Progress", data: { chunkLength: number } }` or `{ event: "Finished" }`.
+ *
+ * The window header marks the window's drag region with the attribute
+ * `data-tessarind-drag-region`; its buttons carry `data-no-drag`.
  *
  * Pages without the bridge (a browser, the hosted copy) get a rejected invoke and a no-op
  * listen, so callers fall back to plain web behaviour.
@@ -26,8 +30,6 @@ declare global {
     __TESSARIND_INTERNALS__?: unknown;
   }
 }
-
-export const UPDATER_PROGRESS_EVENT = "updater://download-progress";
 
 export function bridge(): DesktopBridge | undefined {
   return typeof window === "undefined" ? undefined : window.__TESSARIND__;

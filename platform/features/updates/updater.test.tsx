@@ -1,26 +1,22 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { UPDATER_PROGRESS_EVENT } from "@/app/desktop";
 import { UpdateCard } from "./UpdateCard";
 import { UPDATE_CHECK_DELAY_MS, useScheduledUpdateCheck, useUpdater, type UpdaterDeps } from "./useUpdater";
 
 function fakeDesktop(update: object | null) {
   let emit: (payload: unknown) => void = () => {};
   let finish: () => void = () => {};
-  const invoke = vi.fn(async (command: string) => {
+  const invoke = vi.fn(async (command: string, args?: object) => {
     if (command === "plugin:updater|check") return update;
-    if (command === "plugin:updater|download_and_install") return new Promise<void>((resolve) => (finish = resolve));
+    if (command === "plugin:updater|download_and_install") {
+      // Progress comes back on the function passed as `onEvent`, as the shell's channel does.
+      emit = (args as { onEvent: (p: unknown) => void }).onEvent;
+      return new Promise<void>((resolve) => (finish = resolve));
+    }
     throw new Error(`unexpected ${command}`);
   });
-  const deps: UpdaterDeps = {
-    invoke,
-    listen: (event, handler) => {
-      if (event === UPDATER_PROGRESS_EVENT) emit = handler;
-      return () => (emit = () => {});
-    },
-    reload: vi.fn(),
-  };
+  const deps: UpdaterDeps = { invoke, reload: vi.fn() };
   return { deps, invoke, emit: (p: unknown) => emit(p), finish: () => finish() };
 }
 
@@ -44,7 +40,7 @@ describe("update check in the signed-in area", () => {
     expect(desktop.invoke).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(20));
     expect(desktop.invoke).toHaveBeenCalledWith("plugin:updater|check");
-    expect(desktop.invoke).toHaveBeenCalledWith("plugin:updater|download_and_install", { rid: 7 });
+    expect(desktop.invoke).toHaveBeenCalledWith("plugin:updater|download_and_install", { rid: 7, onEvent: expect.any(Function) });
     expect(screen.getByText("Downloading update...")).toBeTruthy();
 
     act(() => desktop.emit({ event: "Started", data: { contentLength: 100 } }));

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useReducer, useRef } from "react";
-import { invoke as desktopInvoke, listen as desktopListen, UPDATER_PROGRESS_EVENT } from "@/app/desktop";
+import { invoke as desktopInvoke } from "@/app/desktop";
 import { initialUpdateStatus, messageOr, updateReducer } from "./update-status";
 
 export interface FoundUpdate {
@@ -17,13 +17,11 @@ interface ProgressPayload {
 
 export interface UpdaterDeps {
   invoke: (command: string, args?: object) => Promise<unknown>;
-  listen: (event: string, handler: (payload: unknown) => void) => () => void;
   reload: () => void;
 }
 
 const defaultDeps: UpdaterDeps = {
   invoke: desktopInvoke,
-  listen: desktopListen,
   reload: () => window.location.reload(),
 };
 
@@ -52,19 +50,17 @@ export function useUpdater(isDesktop: boolean, deps: UpdaterDeps = defaultDeps) 
     const update = held.current;
     if (!update) return;
     dispatch({ type: "download" });
-    const unlisten = deps.listen(UPDATER_PROGRESS_EVENT, (payload) => {
+    const onEvent = (payload: unknown) => {
       const p = payload as ProgressPayload;
       if (p.event === "Started") dispatch({ type: "started", contentLength: p.data?.contentLength });
       else if (p.event === "Progress") dispatch({ type: "progress", chunkLength: p.data?.chunkLength ?? 0 });
       else if (p.event === "Finished") dispatch({ type: "finished" });
-    });
+    };
     try {
-      await deps.invoke("plugin:updater|download_and_install", { rid: update.rid });
+      await deps.invoke("plugin:updater|download_and_install", { rid: update.rid, onEvent });
       dispatch({ type: "finished" });
     } catch (error) {
       dispatch({ type: "failed", error: messageOr(error, "Update failed") });
-    } finally {
-      unlisten();
     }
   }, [deps]);
 

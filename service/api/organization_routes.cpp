@@ -146,6 +146,8 @@ void addOrganizationRoutes(Routes& r) {
     f.finish();
     if (!validRole(role)) throw ApiError(400, "Unknown role: " + role);
     const auto& me = requireManager(c, orgId);
+    // Ownership is never handed out by a role change, not even by an owner.
+    if (role == "owner") throw ApiError(403, "Nobody can be made an owner by a role change");
     auto target = c.app.accounts.memberById(memberId);
     if (!target || target->organizationId != orgId) throw ApiError(404, "Member not found");
     if (target->id == me.id) throw ApiError(403, "You cannot change your own role");

@@ -19,6 +19,8 @@ CREATE TABLE IF NOT EXISTS change_log (
   id INTEGER PRIMARY KEY AUTOINCREMENT, workspaceId TEXT NOT NULL, entity TEXT NOT NULL, rowId TEXT NOT NULL,
   operation TEXT NOT NULL, syncVersion INTEGER NOT NULL, data TEXT NOT NULL, createdAt TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS change_log_workspace_idx ON change_log(workspaceId, id);
+CREATE TABLE IF NOT EXISTS record_details (
+  id TEXT PRIMARY KEY, workspaceId TEXT NOT NULL, data TEXT NOT NULL);
 )SQL");
 }
 
@@ -218,6 +220,20 @@ std::vector<json::object> Records::list(const std::string& ws, std::string_view 
   std::vector<json::object> out;
   while (s.step()) out.push_back(readRow(t, s));
   return out;
+}
+
+void Records::setDetails(const std::string& ws, const std::string& id, const json::object& details) {
+  db_.prepare("INSERT OR REPLACE INTO record_details (id, workspaceId, data) VALUES (?, ?, ?)")
+      .bindAll(id, ws, json::serialize(details))
+      .run();
+}
+
+std::optional<json::object> Records::details(const std::string& ws, const std::string& id) {
+  auto& s = db_.prepare("SELECT data FROM record_details WHERE id = ? AND workspaceId = ?").bindAll(id, ws);
+  if (!s.step()) return std::nullopt;
+  auto v = json::parse(s.getText(0));
+  s.reset();
+  return v.as_object();
 }
 
 }  // namespace tsr::store

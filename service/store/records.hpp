@@ -52,6 +52,11 @@ class Records {
 
   static std::string idPrefix(std::string_view entity);
 
+  // Service-side details of a record that the mirror does not carry (call
+  // transcripts and durations, e-mail bodies, …), kept beside the row.
+  void setDetails(const std::string& workspaceId, const std::string& id, const boost::json::object& details);
+  std::optional<boost::json::object> details(const std::string& workspaceId, const std::string& id);
+
  private:
   const Table& table(std::string_view entity) const;
   int64_t nextSyncVersion();

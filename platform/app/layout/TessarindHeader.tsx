@@ -3,6 +3,7 @@ import { ArrowLeft, ArrowRight } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
+import { invoke } from "../desktop";
 import { isDesktopRuntime } from "../runtime";
 
 interface Props {
@@ -34,6 +35,15 @@ function useHistoryButtons() {
   return { ...buttons, back: () => router.history.back(), forward: () => router.history.forward() };
 }
 
+/** Pressing on the header (not on a control) moves the window; a double click maximises it. */
+const dragHandlers = {
+  onMouseDown(event: React.MouseEvent) {
+    if (event.button !== 0 || (event.target as Element).closest("button, a, input, [data-no-drag]")) return;
+    if (event.detail === 2) void invoke("plugin:window|internal_toggle_maximize").catch(() => {});
+    else void invoke("plugin:window|start_dragging").catch(() => {});
+  },
+};
+
 function NavButtons() {
   const { canGoBack, canGoForward, back, forward } = useHistoryButtons();
   return (
@@ -57,7 +67,7 @@ export function TessarindHeader({
   desktop = isDesktopRuntime,
 }: Props) {
   if (!desktop) return children ? <>{children}</> : null;
-  const drag = enableDragRegion ? { "data-tessarind-drag-region": "" } : {};
+  const drag = enableDragRegion ? { "data-tessarind-drag-region": "", ...dragHandlers } : {};
   const row = "flex min-h-10 items-center gap-2 border-b border-border px-2";
   if (enablePushDown) {
     return (

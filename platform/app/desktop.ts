@@ -13,8 +13,8 @@
  * `{ event: "Started", data: { contentLength?: number } }`,
  * `{ event: "Progress", data: { chunkLength: number } }` or `{ event: "Finished" }`.
  *
- * The window header marks the window's drag region with the attribute
- * `data-tessarind-drag-region`; its buttons carry `data-no-drag`.
+ * The window header is the drag region (`data-tessarind-drag-region`): a press on it sends
+ * "plugin:window|start_dragging", a double click "plugin:window|internal_toggle_maximize".
  *
  * Pages without the bridge (a browser, the hosted copy) get a rejected invoke and a no-op
  * listen, so callers fall back to plain web behaviour.

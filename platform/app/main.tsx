@@ -9,9 +9,11 @@ import "./env";
 import { authClient } from "./auth/auth-client";
 import { queryClient } from "./query-client";
 import { createAppRouter } from "./router";
+import { startPagePerformanceLog } from "./telemetry";
 import { ThemeProvider, useTheme } from "./theme";
 
 const router = createAppRouter({ queryClient, authClient });
+startPagePerformanceLog();
 
 function ThemedToaster() {
   const { theme } = useTheme();

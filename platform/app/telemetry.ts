@@ -30,3 +30,19 @@ export function logPagePerformance(name: string, value: number) {
   };
   if (!logShippingEnabled) console.debug("[log]", record);
 }
+
+/** Records the largest contentful paint and flushes it when the page is hidden. */
+export function startPagePerformanceLog() {
+  if (typeof PerformanceObserver === "undefined" || !PerformanceObserver.supportedEntryTypes?.includes("largest-contentful-paint")) return;
+  let lcp: number | null = null;
+  new PerformanceObserver((list) => {
+    const last = list.getEntries().at(-1);
+    if (last) lcp = last.startTime;
+  }).observe({ type: "largest-contentful-paint", buffered: true });
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden" && lcp !== null) {
+      logPagePerformance("LCP", Math.round(lcp));
+      lcp = null;
+    }
+  });
+}

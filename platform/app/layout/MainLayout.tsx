@@ -50,12 +50,14 @@ function Frame() {
         <Sidebar onOpenSearch={() => setPaletteOpen(true)} />
       </div>
       <main
-        className={`relative flex min-w-0 flex-1 flex-col overflow-auto rounded-lg border border-border bg-panel ${sidebarVisible ? "" : "ml-2"}`}
+        className={`flex min-w-0 flex-1 flex-col overflow-auto rounded-lg border border-border bg-panel ${sidebarVisible ? "" : "ml-2"}`}
       >
         {(!sidebarVisible || narrow) && (
-          <Button variant="ghost" size="icon" aria-label="Toggle sidebar" className="absolute top-2 left-2 z-10" onClick={toggleSidebar}>
-            <PanelLeft />
-          </Button>
+          <div className="flex h-10 shrink-0 items-center px-2">
+            <Button variant="ghost" size="icon" aria-label="Toggle sidebar" onClick={toggleSidebar}>
+              <PanelLeft />
+            </Button>
+          </div>
         )}
         <Outlet />
       </main>

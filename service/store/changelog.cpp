@@ -46,12 +46,12 @@ SyncPage readSyncPage(Db& db, const std::string& ws, int64_t cursor, int limit) 
 
 size_t snapshotTableCount() { return tables().snapshotOrder().size(); }
 
-static bool rowsFrom(Db& db, const std::string& ws, size_t tableIndex, int64_t rowOffset) {
+static bool rowsFrom(Db& db, const std::string& ws, size_t tableIndex, int64_t afterRowid) {
   auto& order = tables().snapshotOrder();
   for (size_t i = tableIndex; i < order.size(); ++i) {
     auto& s = db.prepare("SELECT 1 FROM " + sqlQuote(order[i]->def->table) +
-                         " WHERE \"workspaceId\" = ? ORDER BY rowid LIMIT 1 OFFSET ?")
-                  .bindAll(ws, i == tableIndex ? rowOffset : int64_t(0));
+                         " WHERE \"workspaceId\" = ? AND rowid > ? LIMIT 1")
+                  .bindAll(ws, i == tableIndex ? afterRowid : int64_t(0));
     bool any = s.step();
     s.reset();
     if (any) return true;
@@ -68,16 +68,20 @@ SnapshotPage readSnapshotPage(Db& db, const std::string& ws, int64_t tableIndex,
   page.cursor = cursor;
   size_t ti = static_cast<size_t>(tableIndex);
   int64_t ro = rowOffset;
-  // Rows are walked in insertion order (rowid). Rows are never removed (deletion
-  // is soft), so offsets stay valid between pages.
+  // Rows are walked in insertion order, and the row position handed to the
+  // client is the rowid of the last row sent: the next page seeks straight to
+  // it, and rows inserted or changed meanwhile cannot shift anything.
   while (ti < order.size() && static_cast<int>(page.entries.size()) < limit) {
     const Table& t = *order[ti];
     int64_t want = limit - static_cast<int64_t>(page.entries.size());
-    auto& s = db.prepare("SELECT " + t.selectList + " FROM " + sqlQuote(t.def->table) +
-                         " WHERE \"workspaceId\" = ? ORDER BY rowid LIMIT ? OFFSET ?")
-                  .bindAll(ws, want, ro);
+    auto& s = db.prepare("SELECT " + t.selectList + ", rowid FROM " + sqlQuote(t.def->table) +
+                         " WHERE \"workspaceId\" = ? AND rowid > ? ORDER BY rowid LIMIT ?")
+                  .bindAll(ws, ro, want);
     int64_t got = 0;
+    int64_t lastRowid = ro;
+    const int rowidCol = static_cast<int>(t.allColumns.size());
     while (s.step()) {
+      lastRowid = s.getInt(rowidCol);
       json::object row;
       for (size_t i = 0; i < t.allColumns.size(); ++i)
         row[t.allColumns[i].name] = columnToJson(t.allColumns[i], s, static_cast<int>(i));
@@ -90,7 +94,7 @@ SnapshotPage readSnapshotPage(Db& db, const std::string& ws, int64_t tableIndex,
       ++ti;
       ro = 0;
     } else {
-      ro += got;
+      ro = lastRowid;
     }
   }
   page.nextTableIndex = static_cast<int64_t>(ti);

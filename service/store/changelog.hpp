@@ -38,7 +38,9 @@ int64_t logHead(Db& db, const std::string& workspaceId);
 int64_t globalLogHead(Db& db);
 // Entries after `cursor`, at most `limit`. Throws ApiError(400) for a cursor the log never issued.
 SyncPage readSyncPage(Db& db, const std::string& workspaceId, int64_t cursor, int limit);
-// Up to `limit` rows starting at (tableIndex, rowOffset); `cursor` is echoed in the page.
+// Up to `limit` rows starting at (tableIndex, rowOffset), where rowOffset is the
+// position after the last row already sent from that table (0 at its start);
+// `cursor` is echoed in the page.
 SnapshotPage readSnapshotPage(Db& db, const std::string& workspaceId, int64_t tableIndex, int64_t rowOffset, int limit,
                               int64_t cursor);
 size_t snapshotTableCount();

@@ -1,5 +1,4 @@
-import { act, cleanup, render, screen } from "@testing-library/react";
-import userEvent from "@testing-library/user-event";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { UpdateCard } from "./UpdateCard";
 import { UPDATE_CHECK_DELAY_MS, useScheduledUpdateCheck, useUpdater, type UpdaterDeps } from "./useUpdater";
@@ -27,7 +26,7 @@ function Area({ isDesktop, deps }: { isDesktop: boolean; deps: UpdaterDeps }) {
 }
 
 describe("update check in the signed-in area", () => {
-  beforeEach(() => vi.useFakeTimers({ shouldAdvanceTime: true }));
+  beforeEach(() => vi.useFakeTimers());
   afterEach(() => {
     cleanup();
     vi.useRealTimers();
@@ -52,7 +51,7 @@ describe("update check in the signed-in area", () => {
     await act(async () => desktop.finish());
     expect(screen.getByText("Update ready")).toBeTruthy();
     expect(screen.getByText("Restart the app to apply the update.")).toBeTruthy();
-    await userEvent.click(screen.getByRole("button", { name: "Later" }));
+    fireEvent.click(screen.getByRole("button", { name: "Later" }));
     expect(screen.queryByText("Update ready")).toBeNull();
   });
 

@@ -258,6 +258,7 @@ namespace {
 
 WebKitUserScript* script(const char* source, WebKitUserContentInjectedFrames frames, const char* world,
                          const char* const* allow) {
+  if (!world) return webkit_user_script_new(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   return webkit_user_script_new_for_world(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow,
                                           nullptr);
 }
@@ -278,7 +279,7 @@ void GtkHostApp::create_window() {
   webkit_user_content_manager_add_script(ucm, script(kPageShim, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr, allow));
   webkit_user_content_manager_add_script(ucm, script(kBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kBridgeWorld, allow));
   if (link_opener_) {
-    webkit_user_content_manager_register_script_message_handler_in_world(ucm, "tessarindLink", kLinkWorld);
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "tessarindLink", kLinkWorld);
     webkit_user_content_manager_add_script(
         ucm, script(kLinkScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kLinkWorld, nullptr));
   }
@@ -327,11 +328,16 @@ void GtkHostApp::create_window() {
                           return TRUE;
                         }),
                         link, [](gpointer data, GClosure*) { delete static_cast<Link*>(data); }, GConnectFlags(0));
-  g_signal_connect(ucm, "script-message-received::tessarindLink",
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, GtkHostApp* app) {
+  g_signal_connect(ucm, "script-message-with-reply-received::tessarindLink",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                  GtkHostApp* app) -> gboolean {
                      char* href = jsc_value_to_string(value);
                      if (href) app->open_link(href);
                      g_free(href);
+                     JSCValue* done = jsc_value_new_null(jsc_value_get_context(value));
+                     webkit_script_message_reply_return_value(reply, done);
+                     g_object_unref(done);
+                     return TRUE;
                    }),
                    this);
   // Pages get no new windows; links meant for outside go through the link script.

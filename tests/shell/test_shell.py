@@ -1,0 +1,303 @@
+#!/usr/bin/env python3
+"""Integration tests of the real shell binary under X (Xvfb in CI).
+
+usage: test_shell.py --shell build/bin/tessarind --fixture build/bin/tessarind-fixture [unittest args]
+
+`tessarind-fixture` is the same shell built over tests/shell/fixture-ui, whose
+probe page checks the app protocol and the command channel from inside the
+web view and reports to a small HTTP server run by the test.
+"""
+import argparse
+import http.server
+import json
+import os
+import queue
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ARGS = None
+
+
+def needs_display():
+    """Re-run under a private bus and X server when there is no display."""
+    if os.environ.get("DISPLAY") or os.environ.get("TESSARIND_TEST_REEXEC"):
+        return
+    os.environ["TESSARIND_TEST_REEXEC"] = "1"
+    cmd = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", sys.executable] + sys.argv
+    os.execvp(cmd[0], cmd)
+
+
+class ReportServer:
+    """Serves pages of another origin and collects what pages report."""
+
+    HOSTED = """<!doctype html><title>hosted copy</title><body>
+<a id="ext" href="https://example.com/pricing" target="_blank">pricing</a>
+<script>
+const report = (kind, data) => fetch('/report/' + kind, {method: 'POST', body: JSON.stringify(data)});
+window.addEventListener('click', (e) => report('click', {target: e.target.id, x: e.clientX, y: e.clientY}));
+(async () => {
+  const result = {
+    bridge: typeof window.__TESSARIND__,
+    handlers: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessarind),
+  };
+  // Try the bridge's own DOM events; a reply would mean the page reached native code.
+  let replied = false;
+  document.addEventListener('tessarind:message', () => { replied = true; });
+  document.dispatchEvent(new CustomEvent('tessarind:invoke',
+    {detail: JSON.stringify({id: 1, cmd: 'plugin:app|version', args: {}})}));
+  await new Promise((r) => setTimeout(r, 1000));
+  result.replied = replied;
+  report('hosted', result);
+})();
+</script></body>"""
+
+    FRAME = """<!doctype html><title>frame</title><script>
+fetch('/report/frame', {method: 'POST', body: JSON.stringify({
+  bridge: typeof window.__TESSARIND__,
+  handlers: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessarind),
+})});
+</script>"""
+
+    def __init__(self):
+        self.reports = queue.Queue()
+        outer = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                page = {"/hosted.html": outer.HOSTED, "/frame.html": outer.FRAME}.get(self.path.split("?")[0])
+                if page is None:
+                    self.send_response(404)
+                    self.end_headers()
+                    return
+                body = page.encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_POST(self):
+                length = int(self.headers.get("Content-Length", 0))
+                data = self.rfile.read(length)
+                kind = self.path.rsplit("/", 1)[-1]
+                outer.reports.put((kind, json.loads(data or b"null")))
+                self.send_response(204)
+                self.end_headers()
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.url = "http://127.0.0.1:%d" % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def wait_for(self, kind, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                got, data = self.reports.get(timeout=max(0.1, deadline - time.time()))
+            except queue.Empty:
+                break
+            if got == kind:
+                return data
+        raise AssertionError("no %r report within %ss" % (kind, timeout))
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class ShellTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="tessarind-shell-test-")
+        self.server = ReportServer()
+        self.procs = []
+        self.opened = os.path.join(self.home, "opened.txt")
+        opener = os.path.join(self.home, "opener.sh")
+        with open(opener, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened)
+        os.chmod(opener, 0o755)
+        self.env = dict(os.environ)
+        self.env.update({
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "TESSARIND_OPENER": opener,
+        })
+        self.state_file = os.path.join(self.home, "config", "com.tessarind.desktop", ".window-state.json")
+
+    def tearDown(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.server.close()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def start(self, binary, hosted, *args):
+        env = dict(self.env, TESSARIND_HOSTED_URL=hosted)
+        log = open(os.path.join(self.home, "shell-%d.log" % len(self.procs)), "w")
+        p = subprocess.Popen([binary, *args], env=env, stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        p.log_path = log.name
+        self.procs.append(p)
+        return p
+
+    def window_of(self, proc, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if proc.poll() is not None:
+                with open(proc.log_path) as f:
+                    raise AssertionError("the shell exited with %s: %s" % (proc.returncode, f.read()))
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name", "^Tessarind$"],
+                                 capture_output=True, text=True).stdout.split()
+            if out:
+                return out[0]
+            time.sleep(0.2)
+        raise AssertionError("no window appeared")
+
+    def geometry(self, wid):
+        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True, check=True).stdout
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+
+    def wait_geometry(self, wid, predicate, timeout=5):
+        deadline = time.time() + timeout
+        g = self.geometry(wid)
+        while not predicate(g) and time.time() < deadline:
+            time.sleep(0.1)
+            g = self.geometry(wid)
+        return g
+
+    def probe_url(self):
+        return "tessarind-app://localhost/probe.html?report=" + self.server.url
+
+    def running_copies(self, binary):
+        real = os.path.realpath(binary)
+        count = 0
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.path.realpath("/proc/%s/exe" % pid) == real:
+                    count += 1
+            except OSError:
+                pass
+        return count
+
+    # --- app protocol and command channel -------------------------------------------------
+
+    def test_app_protocol_serves_entry_page_deep_routes_and_wasm(self):
+        self.start(ARGS.fixture, self.probe_url())
+        probe = self.server.wait_for("probe")
+        served = probe["served"]
+        self.assertEqual(served["/"], {"status": 200, "type": "text/html", "length": 247})
+        self.assertEqual(served["/inbox/123"]["type"], "text/html")
+        self.assertEqual(served["/inbox/123"]["length"], served["/"]["length"])
+        self.assertEqual(served["/assets/engine-Wm0Wm0Wm.wasm"]["type"], "application/wasm")
+        self.assertEqual(served["/assets/app-Fx1x2x3x.js/"]["type"], "text/javascript")
+        self.assertEqual(probe["wasmStreaming"], {"ok": True, "value": "compiled"})
+
+    def test_embedded_page_calls_granted_commands_only(self):
+        self.start(ARGS.fixture, self.probe_url())
+        probe = self.server.wait_for("probe")
+        self.assertTrue(probe["bridge"])
+        cmds = probe["commands"]
+        self.assertEqual(cmds["version"], {"ok": True, "value": "0.0.44"})
+        self.assertEqual(cmds["deepLink"], {"ok": True, "value": None})
+        self.assertFalse(cmds["unknown"]["ok"])
+        self.assertIn("not allowed", cmds["unknown"]["error"])
+        self.assertFalse(cmds["fileOpen"]["ok"])
+        self.assertEqual(cmds["mailOpen"], {"ok": True, "value": None})
+        deadline = time.time() + 5
+        while not os.path.exists(self.opened) and time.time() < deadline:
+            time.sleep(0.1)
+        with open(self.opened) as f:
+            self.assertEqual(f.read().splitlines(), ["mailto:someone@example.com"])
+
+    def test_page_of_another_origin_cannot_reach_native_commands(self):
+        self.start(ARGS.fixture, self.server.url + "/hosted.html")
+        hosted = self.server.wait_for("hosted")
+        self.assertEqual(hosted, {"bridge": "undefined", "handlers": "undefined", "replied": False})
+
+    def test_external_link_of_a_hosted_page_opens_outside_the_window(self):
+        proc = self.start(ARGS.fixture, self.server.url + "/hosted.html")
+        self.server.wait_for("hosted")
+        wid = self.window_of(proc)
+        # The link is the page's first element; click it where it is drawn.
+        subprocess.run(["xdotool", "mousemove", "--window", wid, "20", "18", "click", "1"], check=True)
+        self.assertEqual(self.server.wait_for("click", timeout=5)["target"], "ext")
+        deadline = time.time() + 5
+        while not os.path.exists(self.opened) and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertTrue(os.path.exists(self.opened), "the link was not handed to the default handler")
+        with open(self.opened) as f:
+            self.assertEqual(f.read().splitlines(), ["https://example.com/pricing"])
+
+    # --- single instance and deep links -------------------------------------------------
+
+    def test_second_start_hands_over_its_deep_link_and_exits(self):
+        first = self.start(ARGS.fixture, self.probe_url())
+        self.server.wait_for("probe")
+        second = subprocess.run([ARGS.fixture, "tessarind://open/conversation/7"], env=self.env, timeout=20)
+        self.assertEqual(second.returncode, 0)
+        self.assertEqual(self.server.wait_for("deep-link", timeout=10), ["tessarind://open/conversation/7"])
+        # Two arguments are no deep link: the second start still leaves, nothing is emitted.
+        again = subprocess.run([ARGS.fixture, "tessarind://a", "tessarind://b"], env=self.env, timeout=20)
+        self.assertEqual(again.returncode, 0)
+        with self.assertRaises(AssertionError):
+            self.server.wait_for("deep-link", timeout=2)
+        self.assertIsNone(first.poll())
+        self.assertEqual(self.running_copies(ARGS.fixture), 1)
+
+    # --- window -------------------------------------------------------------------------
+
+    def test_window_keeps_its_minimum_size(self):
+        proc = self.start(ARGS.shell, "not-a-url")
+        wid = self.window_of(proc)
+        subprocess.run(["xdotool", "windowsize", wid, "600", "400"], check=True)
+        time.sleep(1)
+        _, _, w, h = self.wait_geometry(wid, lambda g: g[2] >= 1100 and g[3] >= 700)
+        self.assertGreaterEqual(w, 1100)
+        self.assertGreaterEqual(h, 700)
+
+    def test_size_and_place_survive_a_restart(self):
+        os.makedirs(os.path.dirname(self.state_file))
+        with open(self.state_file, "w") as f:
+            json.dump({"main": {"width": 1200, "height": 760, "x": 100, "y": 80, "prev_x": 100, "prev_y": 80,
+                                "maximized": False, "visible": True, "decorated": True, "fullscreen": False}}, f)
+        proc = self.start(ARGS.shell, "not-a-url")
+        wid = self.window_of(proc)
+        self.assertEqual(self.wait_geometry(wid, lambda g: g == (100, 80, 1200, 760)), (100, 80, 1200, 760))
+
+        subprocess.run(["xdotool", "windowmove", wid, "220", "140"], check=True)
+        subprocess.run(["xdotool", "windowsize", wid, "1300", "800"], check=True)
+        self.wait_geometry(wid, lambda g: g == (220, 140, 1300, 800))
+        time.sleep(0.5)
+        proc.send_signal(signal.SIGTERM)  # as at logout
+        self.assertEqual(proc.wait(15), 0)
+        with open(self.state_file) as f:
+            saved = json.load(f)["main"]
+        self.assertEqual((saved["x"], saved["y"], saved["width"], saved["height"]), (220, 140, 1300, 800))
+
+        again = self.start(ARGS.shell, "not-a-url")
+        wid = self.window_of(again)
+        self.assertEqual(self.wait_geometry(wid, lambda g: g == (220, 140, 1300, 800)), (220, 140, 1300, 800))
+
+
+if __name__ == "__main__":
+    needs_display()
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--shell", required=True)
+    parser.add_argument("--fixture", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -37,6 +37,20 @@ App::App(Settings s, const std::string& dbPath)
   store::Records::createTables(db);
 }
 
+void App::recordGrant(ChannelGrant g) {
+  std::erase_if(channelGrants, [&](const ChannelGrant& x) { return !hub.isOpen(x.socketId); });
+  channelGrants.push_back(std::move(g));
+}
+
+void App::withdrawGrants(const std::function<bool(const ChannelGrant&)>& match) {
+  std::vector<ChannelGrant> keep;
+  for (auto& g : channelGrants) {
+    if (match(g)) hub.revoke(g.socketId, g.channel);
+    else keep.push_back(g);
+  }
+  channelGrants = std::move(keep);
+}
+
 std::string Call::param(std::string_view name) const {
   for (auto& [k, v] : params)
     if (k == name) return v;

@@ -32,6 +32,15 @@ struct App {
   http::CorsPolicy cors;
   // Change-log position at which each session started its current snapshot.
   std::map<std::string, int64_t> snapshotStarts;
+
+  // Who each channel signature was issued to, so access can be withdrawn from
+  // live connections when a membership or a session ends.
+  struct ChannelGrant {
+    std::string socketId, channel, userId, sessionId;
+  };
+  std::vector<ChannelGrant> channelGrants;
+  void recordGrant(ChannelGrant g);
+  void withdrawGrants(const std::function<bool(const ChannelGrant&)>& match);
 };
 
 // Who may call a route.

@@ -75,7 +75,10 @@ void addAuthRoutes(Routes& r) {
   });
 
   r.add("POST", "/auth/sign-out", Access::Public, [](Call& c) {
-    if (auto s = c.optionalSession()) c.app.accounts.deleteSession(s->id);
+    if (auto s = c.optionalSession()) {
+      c.app.accounts.deleteSession(s->id);
+      c.app.withdrawGrants([&](const App::ChannelGrant& g) { return g.sessionId == s->id; });
+    }
     c.setCookies.emplace_back("Set-Cookie", sessionCookie("", 0));
     return ok();
   });
@@ -100,7 +103,11 @@ void addAuthRoutes(Routes& r) {
     std::string token = f.requireString("token", 200);
     f.finish();
     // Only the caller's own sessions can be revoked; another user's token reads as unknown.
+    std::string revokedId;
+    for (auto& s : c.app.accounts.sessionsOf(c.user().id))
+      if (s.token == token) revokedId = s.id;
     if (!c.app.accounts.deleteSessionByToken(c.user().id, token)) throw ApiError(404, "Session not found");
+    c.app.withdrawGrants([&](const App::ChannelGrant& g) { return g.sessionId == revokedId; });
     if (token == c.session().token) c.setCookies.emplace_back("Set-Cookie", sessionCookie("", 0));
     return http::Response::json(200, json::object{{"status", true}});
   });

@@ -177,6 +177,10 @@ void addOrganizationRoutes(Routes& r) {
     store::Db::Tx tx(c.app.db);
     c.app.accounts.removeMember(target->id);
     markWorkspaceUserRemoved(c.app, tx, *target);
+    // Cut the removed member's live subscriptions before the removal itself is announced.
+    const std::string channel = "private-workspace-" + orgId;
+    const std::string removedUser = target->userId;
+    c.app.withdrawGrants([&](const App::ChannelGrant& g) { return g.userId == removedUser && g.channel == channel; });
     tx.commit();
     return http::Response::json(200, json::object{{"member", memberJson(c.app, *target)}});
   });

@@ -15,6 +15,7 @@ void addRealtimeRoutes(Routes& r) {
     if (!ws) throw ApiError(403, "Unknown channel");
     if (!c.app.accounts.membership(*ws, c.user().id))
       throw ApiError(403, "You are not a member of this workspace", "NOT_A_MEMBER");
+    c.app.recordGrant({socketId, channel, c.user().id, c.session().id});
     auto auth = realtime::channelAuth(c.app.hub.appKey(), c.app.hub.appSecret(), socketId, channel);
     return http::Response::json(200, boost::json::object{{"auth", auth}});
   });

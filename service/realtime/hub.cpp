@@ -73,6 +73,19 @@ void Hub::closed(const std::string& socketId) {
   conns_.erase(it);
 }
 
+void Hub::revoke(const std::string& socketId, const std::string& channel) {
+  auto it = conns_.find(socketId);
+  if (it == conns_.end()) return;
+  it->second.channels.erase(channel);
+  auto c = channels_.find(channel);
+  if (c != channels_.end()) {
+    c->second.erase(socketId);
+    if (c->second.empty()) channels_.erase(c);
+  }
+  it->second.conn->send(errorFrame(4009, "Access to " + channel + " was withdrawn"));
+  it->second.conn->close(4009, "Access withdrawn");
+}
+
 size_t Hub::publish(const std::string& channel, std::string_view event, std::string_view dataJson) {
   auto c = channels_.find(channel);
   if (c == channels_.end()) return 0;

@@ -27,6 +27,10 @@ class Hub {
   void closed(const std::string& socketId);
   // Sends an event to every subscriber of the channel; returns how many got it.
   size_t publish(const std::string& channel, std::string_view event, std::string_view dataJson);
+  // Ends a connection's subscription to a channel whose access was withdrawn
+  // (member removed, session ended): the client is told and disconnected.
+  void revoke(const std::string& socketId, const std::string& channel);
+  bool isOpen(const std::string& socketId) const { return conns_.count(socketId) > 0; }
   size_t connectionCount() const { return conns_.size(); }
   const std::string& appKey() const { return key_; }
   const std::string& appSecret() const { return secret_; }

@@ -70,8 +70,9 @@ TEST(Framing, ServerFramesCarryDataAsJsonText) {
 
 struct FakeConnection : Connection {
   std::vector<std::string> frames;
+  int closedWith = 0;
   void send(std::string f) override { frames.push_back(std::move(f)); }
-  void close(int, std::string) override {}
+  void close(int code, std::string) override { closedWith = code; }
   std::string lastEvent() const {
     return frames.empty() ? "" : std::string(json::parse(frames.back()).at("event").as_string());
   }
@@ -115,6 +116,21 @@ TEST(Hub, DeliversEventsOnlyToSignedSubscribers) {
   hub.closed(ida);
   EXPECT_EQ(hub.publish(ch, "sync-event", "{}"), 0u) << "a closed connection gets nothing";
   EXPECT_EQ(hub.connectionCount(), 1u);
+}
+
+TEST(Hub, WithdrawnAccessEndsTheSubscriptionAndTheConnection) {
+  Hub hub("KEY", "SECRET");
+  auto a = std::make_shared<FakeConnection>();
+  auto b = std::make_shared<FakeConnection>();
+  std::string ida = hub.open(a), idb = hub.open(b);
+  const std::string ch = "private-workspace-w1";
+  hub.receive(ida, subscribe(ch, channelAuth("KEY", "SECRET", ida, ch)));
+  hub.receive(idb, subscribe(ch, channelAuth("KEY", "SECRET", idb, ch)));
+  hub.revoke(ida, ch);
+  EXPECT_EQ(a->lastEvent(), "pusher:error");
+  EXPECT_EQ(a->closedWith, 4009);
+  EXPECT_EQ(b->closedWith, 0);
+  EXPECT_EQ(hub.publish(ch, "sync-event", "{}"), 1u) << "only the other subscriber is left";
 }
 
 }  // namespace

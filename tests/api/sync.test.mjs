@@ -74,6 +74,40 @@ test("a client cannot subscribe to another workspace's channel", async () => {
   }
 });
 
+test("removing a member ends their live subscription to the workspace channel", async () => {
+  const { createRequire } = await import("node:module");
+  const WebSocket = createRequire(import.meta.url)("ws");
+  const member = await svc.signIn("member@example.com");
+  const socket = new WebSocket(`ws://127.0.0.1:14312/app/${KEY}?protocol=7&client=test&version=1`);
+  const channelName = `private-workspace-${ws}`;
+  const frames = [];
+  const closed = new Promise((resolve) => socket.on("close", (code) => resolve(code)));
+  const subscribedNow = new Promise((resolve, reject) => {
+    socket.on("message", async (raw) => {
+      const msg = JSON.parse(raw.toString());
+      frames.push(msg.event);
+      if (msg.event === "pusher:connection_established") {
+        const socketId = JSON.parse(msg.data).socket_id;
+        const auth = await svc.request("POST", "/realtime/channel-auth", { cookie: member, body: { channelName, socketId } });
+        socket.send(JSON.stringify({ event: "pusher:subscribe", data: { channel: channelName, auth: auth.body.auth } }));
+      } else if (msg.event === "pusher_internal:subscription_succeeded") resolve();
+      else if (msg.event === "pusher:subscription_error") reject(new Error("refused"));
+    });
+  });
+  await subscribedNow;
+  const full = (await svc.request("GET", "/auth/organization/get-full-organization", { cookie })).body;
+  const target = full.members.find((m) => m.user.email === "member@example.com");
+  const removed = await svc.request("POST", "/auth/organization/remove-member", {
+    cookie,
+    body: { memberIdOrEmail: target.id, organizationId: ws },
+  });
+  assert.equal(removed.status, 200);
+  assert.equal(await closed, 4009);
+  await svc.request("POST", "/dev/simulate", { body: { kind: "inbound_sms", workspaceId: ws } });
+  assert.ok(!frames.includes("sync-event"), "no event reaches the removed member");
+  assert.equal((await svc.request("GET", "/sync?cursor=0&limit=1", { cookie: member })).status, 403);
+});
+
 test("snapshot then sync paging cover a few thousand entries exactly once and in order", async () => {
   for (let i = 0; i < 400; i++) {
     const kind = ["inbound_call", "inbound_sms", "inbound_email", "ai_suggestion"][i % 4];

@@ -362,6 +362,23 @@ void GtkHostApp::create_window() {
                    }),
                    this);
 
+  if (g_getenv("TESSARIND_BENCH_FIRST_PAINT")) {
+    // For bench/shell: say once when the first page has been painted.
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, gpointer) {
+                       static bool said = false;
+                       if (e != WEBKIT_LOAD_FINISHED || said) return;
+                       said = true;
+                       webkit_web_view_call_async_javascript_function(
+                           v, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;",
+                           -1, nullptr, nullptr, nullptr, nullptr,
+                           +[](GObject*, GAsyncResult*, gpointer) {
+                             std::printf("first-paint\n");
+                             std::fflush(stdout);
+                           },
+                           nullptr);
+                     }),
+                     nullptr);
+  }
   for (auto& f : facilities_)
     if (f.window_created) f.window_created(*this, *w);
   webkit_web_view_load_uri(view, app_url(cfg, cfg.window.start_path).c_str());

@@ -96,9 +96,10 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
       extensions: { live },
       meta: { isDesktop: desktopRuntime(), workspaceId },
     }) as DbWorker;
-    client.onLeaderChange(() => setLeader(client.isLeader));
+    // The client's own leader notice can come before its connection to the new engine is
+    // back, so statements sent on it fail as "leader changed". The worker's message above
+    // comes once its engine is open, and is what makes this page the leader.
     await Promise.race([client.waitReady, failed]);
-    if (client.isLeader) setLeader(true);
     installStoreParsers(client);
     mark("open");
     state.client = client;

@@ -119,10 +119,17 @@ export function SyncProvider({ children }: { children: ReactNode }) {
     } else if (storeReady && !run.controller) {
       const controller = new AbortController();
       run.controller = controller;
-      initialSync(controller.signal).then(
-        () => markTiming("firstSync"),
-        () => {},
-      );
+      const pull = (attempt: number): Promise<void> =>
+        initialSync(controller.signal).then(
+          () => markTiming("firstSync"),
+          (error) => {
+            // Statements in flight while the leadership moved fail; the new leader pulls again.
+            if (attempt === 0 && /leader changed/i.test(String(error?.message)) && !controller.signal.aborted) {
+              return pull(1);
+            }
+          },
+        );
+      void pull(0);
       run.onOnline = () => {
         catchUpSync(controller.signal).catch((error) =>
           console.error(SYNC_LOG_TAG, "catch-up sync after reconnect failed:", error),

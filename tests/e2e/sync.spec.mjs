@@ -174,7 +174,7 @@ test("with sync turned off in the build, none of the store starts", async ({ bro
   // The same build with its sync setting switched off as it is served.
   await context.route(/\/assets\/.*\.js$/, async (route) => {
     const response = await route.fetch();
-    const body = (await response.text()).replace(/(PUBLIC_ENABLE_SYNC\\?"?\s*:\s*\\?")true(\\?")/g, "$1false$2");
+    const body = (await response.text()).replace(/(PUBLIC_ENABLE_SYNC\\?["'`]?\s*:\s*\\?["'`])true(\\?["'`])/g, "$1false$2");
     await route.fulfill({ response, body });
   });
   const page = await context.newPage();

@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from "react";
-import { Link, useNavigate, useSearch } from "@tanstack/react-router";
+import { Link, useSearch } from "@tanstack/react-router";
 import { authClient } from "../../app/auth/auth-client";
 import { buildContactSupportErrorMessage, toast } from "../../app/notify";
 import { Button } from "../../components/ui/button";
@@ -10,7 +10,6 @@ import { useSwitchWorkspace } from "./switch-workspace";
 
 export function NewWorkspacePage() {
   const search = useSearch({ strict: false }) as { b?: boolean };
-  const navigate = useNavigate();
   const switchWorkspace = useSwitchWorkspace();
   const [name, setName] = useState("");
   const [submitted, setSubmitted] = useState(false);
@@ -31,8 +30,7 @@ export function NewWorkspacePage() {
         toast.error(buildContactSupportErrorMessage("Failed to create workspace, please try again"));
         return;
       }
-      await switchWorkspace(data.id);
-      await navigate({ to: "/", replace: true });
+      await switchWorkspace(data.id, { then: "/" });
     } catch {
       toast.error(buildContactSupportErrorMessage("Failed to create workspace, please try again."));
     } finally {

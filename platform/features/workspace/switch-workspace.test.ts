@@ -13,7 +13,11 @@ function fakes(error: { message?: string } | null) {
         return { error };
       }),
       queryClient: { resetQueries: vi.fn(async () => void calls.push("reset cache")) },
-      router: { invalidate: vi.fn(async () => void calls.push("reload route")) },
+      replaceAddress: vi.fn((href: string) => void calls.push(`address ${href}`)),
+      router: {
+        invalidate: vi.fn(async () => void calls.push("reload route")),
+        navigate: vi.fn(async ({ to, replace }: { to: string; replace: boolean }) => void calls.push(`go ${to} ${replace ? "replacing" : "pushing"}`)),
+      },
     },
   };
 }
@@ -23,6 +27,12 @@ describe("switchWorkspace", () => {
     const { calls, deps } = fakes(null);
     await switchWorkspace("org_2", deps);
     expect(calls).toEqual(["set-active org_2", "reset cache", "reload route"]);
+  });
+
+  it("shows the destination address before resetting, and routes there only with the new cache", async () => {
+    const { calls, deps } = fakes(null);
+    await switchWorkspace("org_3", deps, { then: "/" });
+    expect(calls).toEqual(["set-active org_3", "address /", "reset cache", "go / replacing"]);
   });
 
   it("leaves the cache and route alone when the service refuses", async () => {

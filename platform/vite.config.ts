@@ -2,6 +2,8 @@ import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
+import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 
 // The built-in settings of the local default build; a release build overrides
 // them through PUBLIC_* variables in the environment of `vite build`.
@@ -14,6 +16,21 @@ const localDefaults: Record<string, string> = {
   PUBLIC_PUSHER_KEY: "Qh7TzRw2LpXe9KdVn4BcUy6GaJm3SfNo",
 };
 
+// The version and source revision the Profile page shows; a release build may
+// name the revision through TESSARIND_COMMIT when it builds outside a checkout.
+function buildIdentity() {
+  const { version } = JSON.parse(readFileSync(new URL("./package.json", import.meta.url), "utf8"));
+  let commit = process.env.TESSARIND_COMMIT ?? "";
+  if (!commit) {
+    try {
+      commit = execFileSync("git", ["rev-parse", "HEAD"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
+    } catch {
+      commit = "";
+    }
+  }
+  return { version, commit };
+}
+
 export default defineConfig(() => {
   const settings: Record<string, string> = { ...localDefaults };
   for (const [key, value] of Object.entries(process.env)) {
@@ -25,7 +42,10 @@ export default defineConfig(() => {
     base: "/",
     plugins: [react(), tailwindcss()],
     resolve: { alias: { "@": fileURLToPath(new URL(".", import.meta.url)) } },
-    define: { __TESSARIND_SETTINGS__: JSON.stringify(settings) },
+    define: {
+      __TESSARIND_SETTINGS__: JSON.stringify(settings),
+      __TESSARIND_BUILD__: JSON.stringify(buildIdentity()),
+    },
     server: { port: 3041, strictPort: true },
     optimizeDeps: { exclude: ["@electric-sql/pglite"] },
     worker: { format: "es" as const },

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
       .facility(facilities::deep_link(deep_links, args))
       .facility(facilities::updater())
       .facility(facilities::window_state())
+      .facility(facilities::process())
       .setup(open_hosted_application);
 
   ContextBuild built;

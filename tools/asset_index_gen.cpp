@@ -233,6 +233,7 @@ int main(int argc, char** argv) {
     d << dep_escape(dep_target) << ":";
     for (const auto& p : inputs) d << " \\\n  " << dep_escape(p);
     for (const auto& p : dirs) d << " \\\n  " << dep_escape(p);
+    d << " \\\n  " << dep_escape((ui_dir / ".stamp").string());  // touched after every UI build
     d << "\n";
     write_file(depfile, d.str());
   }

@@ -49,6 +49,9 @@ Permissions build_permissions(const Config& config) {
   add_module(c, "shell", {"open"});
   add_module(c, "updater", {"check", "download", "download_and_install", "install"});
   add_module(c, "window-state", {"filename", "restore_state", "save_window_state"});
+  // On Linux the installer does not restart the application, so the update card's
+  // "Restart" needs this one command beyond the host's sets.
+  add_module(c, "process", {"restart"});
 
   Permissions p;
   p.grants.push_back({{config.window.label}, config.app_origin, std::move(c)});

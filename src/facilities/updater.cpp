@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -104,11 +106,24 @@ struct UpdaterState {
   long next_rid = 1;
 };
 
-std::string install_target() {
-  if (const char* p = std::getenv("TESSARIND_INSTALL_PATH"); p && *p) return p;  // tests install elsewhere
-  char buf[4096];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+// Resolved once at start: after an install renames a new file over the executable,
+// /proc/self/exe names the old, deleted one.
+const std::string& install_target() {
+  static const std::string target = [] {
+    if (const char* p = std::getenv("TESSARIND_INSTALL_PATH"); p && *p) return std::string(p);  // tests install elsewhere
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+  }();
+  return target;
+}
+
+std::vector<std::string> own_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  std::string arg;
+  while (std::getline(in, arg, '\0')) args.push_back(arg);
+  return args;
 }
 
 // Runs `work` off the event loop and replies from it.
@@ -258,7 +273,10 @@ host::Facility updater() {
   auto state = std::make_shared<UpdaterState>();
   host::Facility f;
   f.module = "updater";
-  f.setup = [](host::App&) { curl_global_init(CURL_GLOBAL_DEFAULT); };
+  f.setup = [](host::App&) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    install_target();
+  };
   f.commands["check"] = [state](host::App& app, const host::Invocation&, host::Reply reply) {
     in_background(app, std::move(reply), [&app, state]() -> Outcome {
       const Config& config = app.config();
@@ -302,6 +320,24 @@ host::Facility updater() {
       Outcome downloaded = download(app, *state, rid, ch);
       return downloaded.ok ? install(*state, rid) : downloaded;
     });
+  };
+  return f;
+}
+
+host::Facility process() {
+  host::Facility f;
+  f.module = "process";
+  f.commands["restart"] = [](host::App& app, const host::Invocation&, host::Reply reply) {
+    const std::string& target = install_target();
+    std::vector<std::string> args = own_arguments();
+    if (target.empty() || args.empty()) return reply(Outcome::failure("cannot find the installed executable"));
+    args[0] = target;
+    app.save_state();
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(target.c_str(), argv.data());  // returns only on failure; this process goes on
+    reply(Outcome::failure("cannot restart: " + std::string(std::strerror(errno))));
   };
   return f;
 }

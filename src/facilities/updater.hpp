@@ -45,4 +45,9 @@ UpdateDecision decide_update(const Feed& feed, std::string_view current, std::st
 
 host::Facility updater();
 
+// "plugin:process|restart": after an update is installed, run the installed
+// executable in place of this process with the same arguments (window state is
+// saved first). Registered after the five facilities of the start-up list.
+host::Facility process();
+
 }  // namespace tessarind::facilities

@@ -71,6 +71,8 @@ class App {
   virtual void post(std::function<void()> work) = 0;
   // Ends the event loop; the facilities' exit hooks run first.
   virtual void quit() = 0;
+  // Runs the facilities' exit hooks (window state) without ending, before the process is replaced.
+  virtual void save_state() = 0;
   // Installs the host's external-link script on every page; a trusted click on a
   // link with target "_blank" to a web, mail or phone address is handed to `opener`.
   virtual void set_link_opener(std::function<void(const std::string&)> opener) = 0;

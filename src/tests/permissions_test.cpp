@@ -12,10 +12,12 @@ const Config kConfig = [] {
 const Permissions kPermissions = build_permissions(kConfig);
 }  // namespace
 
-TEST(Permissions, OneGrantOfNinetyNineCommandsForWindowMainOnAppPages) {
+TEST(Permissions, OneGrantForWindowMainOnAppPages) {
   ASSERT_EQ(kPermissions.grants.size(), 1u);
   const Grant& g = kPermissions.grants.front();
-  EXPECT_EQ(g.commands.size(), 99u);
+  // The host's and facilities' sets (99 commands) and the restart after an update.
+  EXPECT_EQ(g.commands.size(), 100u);
+  EXPECT_TRUE(g.commands.contains("plugin:process|restart"));
   EXPECT_EQ(g.windows, std::vector<std::string>{"main"});
   EXPECT_EQ(g.origin, "tessarind-app://localhost");
   for (const char* used : {"plugin:updater|check", "plugin:updater|download_and_install", "plugin:shell|open",

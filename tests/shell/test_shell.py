@@ -8,6 +8,7 @@ probe page checks the app protocol and the command channel from inside the
 web view and reports to a small HTTP server run by the test.
 """
 import argparse
+import base64
 import http.server
 import json
 import os
@@ -67,16 +68,18 @@ fetch('/report/frame', {method: 'POST', body: JSON.stringify({
 
     def __init__(self):
         self.reports = queue.Queue()
+        self.files = {}  # path -> bytes, served as they are
         outer = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
-                page = {"/hosted.html": outer.HOSTED, "/frame.html": outer.FRAME}.get(self.path.split("?")[0])
-                if page is None:
+                path = self.path.split("?")[0]
+                page = {"/hosted.html": outer.HOSTED, "/frame.html": outer.FRAME}.get(path)
+                body = page.encode() if page is not None else outer.files.get(path)
+                if body is None:
                     self.send_response(404)
                     self.end_headers()
                     return
-                body = page.encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html")
                 self.send_header("Content-Length", str(len(body)))
@@ -258,6 +261,86 @@ class ShellTest(unittest.TestCase):
             self.server.wait_for("deep-link", timeout=2)
         self.assertIsNone(first.poll())
         self.assertEqual(self.running_copies(ARGS.fixture), 1)
+
+    # --- updates -------------------------------------------------------------------------
+
+    def release(self, version, sign_what=None):
+        """Publishes a release on the test server: a package holding a `tessarind` script,
+        signed with a key pair made here; returns (public key Base64, package executable)."""
+        work = os.path.join(self.home, "release")
+        os.makedirs(work, exist_ok=True)
+        exe = '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s"\n' % os.path.join(self.home, "restarted.txt")
+        with open(os.path.join(work, "tessarind"), "w") as f:
+            f.write(exe)
+        os.chmod(os.path.join(work, "tessarind"), 0o755)
+        subprocess.run(["tar", "-czf", "package.tar.gz", "tessarind"], cwd=work, check=True)
+        if sign_what is not None:
+            with open(os.path.join(work, "other.bin"), "wb") as f:
+                f.write(sign_what)
+        subprocess.run(["minisign", "-G", "-W", "-p", "k.pub", "-s", "k.sec"], cwd=work, check=True,
+                       capture_output=True)
+        signed = "package.tar.gz" if sign_what is None else "other.bin"
+        subprocess.run(["minisign", "-S", "-s", "k.sec", "-m", signed, "-x", "sig"], cwd=work, check=True,
+                       capture_output=True)
+        read = lambda name: open(os.path.join(work, name), "rb").read()
+        b64 = lambda data: base64.b64encode(data).decode()
+        self.server.files["/pkg.tar.gz"] = read("package.tar.gz")
+        self.server.files["/latest.json"] = json.dumps({
+            "version": version, "notes": "Faster inbox", "pub_date": "2026-12-01T10:00:00Z",
+            "platforms": {"linux-x86_64": {"url": self.server.url + "/pkg.tar.gz", "signature": b64(read("sig"))}},
+        }).encode()
+        self.env["TESSARIND_UPDATER_ENDPOINT"] = self.server.url + "/latest.json"
+        self.env["TESSARIND_UPDATER_PUBKEY"] = b64(read("k.pub"))
+        self.env["TESSARIND_INSTALL_PATH"] = os.path.join(self.home, "installed", "tessarind")
+        os.makedirs(os.path.dirname(self.env["TESSARIND_INSTALL_PATH"]), exist_ok=True)
+        with open(self.env["TESSARIND_INSTALL_PATH"], "w") as f:
+            f.write("old version")
+        return exe
+
+    def installed(self):
+        with open(self.env["TESSARIND_INSTALL_PATH"]) as f:
+            return f.read()
+
+    def test_signed_update_installs_with_progress_and_restarts_into_it(self):
+        exe = self.release("0.0.45")
+        self.start(ARGS.fixture, self.probe_url() + "&update=restart", "--some-flag")
+        update = self.server.wait_for("update")
+        self.assertTrue(update["check"]["ok"], update)
+        self.assertEqual({k: update["check"]["value"][k] for k in ("version", "currentVersion", "body")},
+                         {"version": "0.0.45", "currentVersion": "0.0.44", "body": "Faster inbox"})
+        self.assertEqual(update["install"], {"ok": True, "value": None})
+        kinds = [e["event"] for e in update["events"]]
+        self.assertEqual(kinds[0], "Started")
+        self.assertEqual(kinds[-1], "Finished")
+        self.assertTrue(set(kinds[1:-1]) == {"Progress"} and kinds[1:-1])
+        total = sum(e["data"]["chunkLength"] for e in update["events"] if e["event"] == "Progress")
+        self.assertEqual(total, len(self.server.files["/pkg.tar.gz"]))
+        self.assertEqual(update["events"][0]["data"].get("contentLength"), total)
+        self.assertEqual(self.installed(), exe)
+        # Restart runs the installed executable with the same arguments.
+        marker = os.path.join(self.home, "restarted.txt")
+        deadline = time.time() + 10
+        while not os.path.exists(marker) and time.time() < deadline:
+            time.sleep(0.1)
+        with open(marker) as f:
+            self.assertEqual(f.read().splitlines(), ["--some-flag"])
+
+    def test_update_with_a_bad_signature_installs_nothing(self):
+        self.release("0.0.45", sign_what=b"some other file")
+        self.start(ARGS.fixture, self.probe_url() + "&update=1")
+        update = self.server.wait_for("update")
+        self.assertTrue(update["check"]["ok"])
+        self.assertFalse(update["install"]["ok"])
+        self.assertIn("signature", update["install"]["error"])
+        self.assertNotIn("Finished", [e["event"] for e in update["events"]])
+        self.assertEqual(self.installed(), "old version")
+
+    def test_release_of_the_running_version_is_no_update(self):
+        self.release("0.0.44")
+        self.start(ARGS.fixture, self.probe_url() + "&update=1")
+        update = self.server.wait_for("update")
+        self.assertEqual(update["check"], {"ok": True, "value": None})
+        self.assertIsNone(update["install"])
 
     # --- window -------------------------------------------------------------------------
 

@@ -45,6 +45,7 @@ class GtkHostApp final : public App {
     }, boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
   void quit() override;
+  void save_state() override;
   void set_link_opener(std::function<void(const std::string&)> opener) override { link_opener_ = std::move(opener); }
 
   std::optional<RunError> run(const std::function<void(App&)>& setup_step);
@@ -186,11 +187,15 @@ void GtkHostApp::send_to_channel(const std::string& channel, const Json& message
   deliver({{"kind", "channel"}, {"channel", channel}, {"payload", message}});
 }
 
+void GtkHostApp::save_state() {
+  for (auto& f : facilities_)
+    if (f.exiting) f.exiting(*this);
+}
+
 void GtkHostApp::quit() {
   if (!exiting_) {
     exiting_ = true;
-    for (auto& f : facilities_)
-      if (f.exiting) f.exiting(*this);
+    save_state();
   }
   gtk_main_quit();
 }

@@ -59,14 +59,13 @@ build_native() {
     log "configuring the native build"
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  if ninja -C "$BUILD" -n 2>/dev/null | grep -q '^\['; then
-    log "building the shell and the service"
-    if ! cmake --build "$BUILD" -j "$JOBS" >"$BUILD/last-build.log" 2>&1; then
-      grep -vE '^\[[0-9]+/[0-9]+\] ' "$BUILD/last-build.log" | tail -n 80 >&2
-      echo "native build failed (full log: build/last-build.log)" >&2
-      exit 1
-    fi
+  mkdir -p "$BUILD"
+  if ! cmake --build "$BUILD" -j "$JOBS" >"$BUILD/last-build.log" 2>&1; then
+    grep -vE '^\[[0-9]+/[0-9]+\] ' "$BUILD/last-build.log" | tail -n 80 >&2
+    echo "native build failed (full log: build/last-build.log)" >&2
+    exit 1
   fi
+  grep -q 'no work to do' "$BUILD/last-build.log" || log "built the shell and the service"
 }
 
 setup_all() {

@@ -104,7 +104,10 @@ const newWorkspaceRoute = createRoute({
   path: "new-workspace",
   validateSearch: newWorkspaceSearch,
   staticData: { title: "New workspace" },
-  beforeLoad: async ({ context }) => {
+  beforeLoad: async ({ context, cause }) => {
+    // Only opening the page is guarded: once the user's first workspace exists, the page
+    // that created it re-reads its data on the way out and must not fail there.
+    if (cause === "stay") return;
     const workspaces = await context.queryClient.ensureQueryData(queries.workspace.get());
     if (!appStore.get().isAdmin && workspaces.length > 0) {
       throw new Error(`Cannot create workspace, please contact ${env.PUBLIC_SUPPORT_EMAIL}.`);

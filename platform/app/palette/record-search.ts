@@ -42,7 +42,8 @@ export async function searchRecords(queryClient: QueryClient, input: string): Pr
     if (!definition) return [];
     const params = {
       limit: 5,
-      facetFilters: [{ facetDefinitionId: definition.id, operator: "like", value: `%${term}%` }],
+      // The list endpoints take the filter array as one JSON text, not one parameter per filter.
+      facetFilters: JSON.stringify([{ facetDefinitionId: definition.id, operator: "like", value: `%${term}%` }]),
       facetFilterLogic: "and",
     };
     const page =

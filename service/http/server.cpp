@@ -145,9 +145,10 @@ using Handler = std::function<Response(const Request&)>;
 
 net::awaitable<void> serveConnection(tcp::socket socket, Handler handler, api::App* realtimeApp) {
   beast::tcp_stream stream(std::move(socket));
-  tcp::endpoint remote = stream.socket().remote_endpoint();
-  beast::flat_buffer buffer;
   beast::error_code ec;
+  tcp::endpoint remote = stream.socket().remote_endpoint(ec);
+  if (ec) co_return;  // the peer left before we looked
+  beast::flat_buffer buffer;
   for (;;) {
     stream.expires_after(std::chrono::seconds(120));
     bhttp::request_parser<bhttp::string_body> parser;

@@ -276,6 +276,15 @@ test.describe("preferences", () => {
     await addMember(service, { email, name: "Hugo Home" });
     await signInWithCookie(context, service, email);
     await page.goto("/settings/profile");
+    await expect(page.getByText(/^\d+\.\d+\.\d+ \([0-9a-f]{7}\)$/)).toBeVisible();
+    const name = page.getByLabel("Name");
+    await expect(name).toHaveValue("Hugo Home");
+    await name.fill("  Hugo Homer ");
+    await name.press("Enter");
+    await expect(page.getByText("Profile updated.")).toBeVisible();
+    await page.reload();
+    await expect(page.getByLabel("Name")).toHaveValue("Hugo Homer");
+
     await page.getByLabel("Default home view").selectOption("contacts");
     await expect(page.getByText("Preferences updated.")).toBeVisible();
     await page.goto("/");

@@ -37,7 +37,7 @@ export const opportunitiesSearch = z.extend(contactsSearch, { view: opt(z.enum([
 
 const idList = opt(z.array(z.string()));
 export const schedulesSearch = z.object({
-  view: z.catch(z.optional(z.enum(["day", "week", "month"])), "week"),
+  view: z.catch(z._default(z.enum(["day", "week", "month"]), "week"), "week"),
   date: opt(z.string().check(z.regex(/^\d{4}-\d{2}-\d{2}$/))),
   advisorIds: idList,
   appointmentTypeIds: idList,

@@ -9,6 +9,8 @@ web view and reports to a small HTTP server run by the test.
 """
 import argparse
 import base64
+import sqlite3
+import urllib.request
 import http.server
 import json
 import os
@@ -117,7 +119,9 @@ fetch('/report/frame', {method: 'POST', body: JSON.stringify({
         self.httpd.server_close()
 
 
-class ShellTest(unittest.TestCase):
+class ShellCase(unittest.TestCase):
+    """Temporary home folders, a report server, and helpers to start shells and find windows."""
+
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="tessarind-shell-test-")
         self.server = ReportServer()
@@ -197,6 +201,8 @@ class ShellTest(unittest.TestCase):
                 pass
         return count
 
+
+class ShellTest(ShellCase):
     # --- app protocol and command channel -------------------------------------------------
 
     def test_app_protocol_serves_entry_page_deep_routes_and_wasm(self):
@@ -377,10 +383,121 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(self.wait_geometry(wid, lambda g: g == (220, 140, 1300, 800)), (220, 140, 1300, 800))
 
 
+class HostedCopyTest(ShellCase):
+    """The shell against the local service and its hosted copy of the user interface."""
+
+    @staticmethod
+    def free_port():
+        import socket
+        with socket.socket() as sock:
+            sock.bind(("127.0.0.1", 0))
+            return sock.getsockname()[1]
+
+    def hosted_ui(self, api_port):
+        """The built user interface, pointed at a service on `api_port` instead of the default
+        4100, so the test needs neither the default ports nor their lock."""
+        ui = os.path.join(self.home, "ui")
+        shutil.copytree(os.path.join(os.path.dirname(__file__), "..", "..", "platform", "dist"), ui)
+        for folder, _, files in os.walk(ui):
+            for name in files:
+                if name.endswith((".js", ".html")):
+                    path = os.path.join(folder, name)
+                    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+                        text = f.read()
+                    with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+                        f.write(text.replace("127.0.0.1:4100", "127.0.0.1:%d" % api_port))
+        return ui
+
+    def keys(self, wid, *args):
+        subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True)
+        subprocess.run(["xdotool", *args], check=True)
+
+    def outbox_code(self, data, email, timeout=15):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                with open(os.path.join(data, "outbox.jsonl")) as f:
+                    codes = [json.loads(l) for l in f if l.strip()]
+                codes = [c["code"] for c in codes if c.get("to") == email and c.get("code")]
+                if codes:
+                    return codes[-1]
+            except OSError:
+                pass
+            time.sleep(0.2)
+        raise AssertionError("no sign-in code for %s" % email)
+
+    def session_of_the_window(self, timeout=15):
+        """The signed-in user, asked of the service with the cookie the web view stored."""
+        db = os.path.join(self.env["XDG_DATA_HOME"], "com.tessarind.desktop", "cookies.sqlite")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                with sqlite3.connect(db) as c:
+                    rows = c.execute("select name, value from moz_cookies where name like '%session_token'").fetchall()
+            except sqlite3.Error:
+                rows = []
+            for name, value in rows:
+                req = urllib.request.Request(self.api + "/auth/get-session",
+                                             headers={"Cookie": "%s=%s" % (name, value)})
+                with urllib.request.urlopen(req, timeout=5) as r:
+                    body = json.loads(r.read() or b"null")
+                if body and body.get("user"):
+                    return body["user"]
+            time.sleep(0.3)
+        raise AssertionError("the window holds no signed-in session")
+
+    def test_hosted_copy_signs_in_and_opens_external_links_outside(self):
+        if not ARGS.service:
+            self.skipTest("built without the local service")
+        app_port, api_port = self.free_port(), self.free_port()
+        self.api = "http://127.0.0.1:%d" % api_port
+        hosted = "http://127.0.0.1:%d" % app_port
+        data = os.path.join(self.home, "service")
+        log = open(os.path.join(self.home, "service.log"), "w")
+        service = subprocess.Popen([ARGS.service, "--data", data, "--demo", "--dev", "--app-port", str(app_port),
+                                    "--api-port", str(api_port), "--ui", self.hosted_ui(api_port),
+                                    "--allow-origin", hosted], stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        self.procs.append(service)
+        deadline = time.time() + 20
+        while True:
+            try:
+                urllib.request.urlopen(self.api + "/health", timeout=1).close()
+                break
+            except OSError:
+                self.assertIsNone(service.poll(), "the service did not start")
+                self.assertLess(time.time(), deadline, "the service did not answer")
+                time.sleep(0.2)
+
+        shell = self.start(ARGS.shell, hosted)
+        wid = self.window_of(shell)
+        time.sleep(8)  # the embedded page, then the hosted copy's sign-in screen
+
+        # The brand link above the e-mail field opens the maker's site outside the window.
+        self.keys(wid, "key", "--delay", "200", "shift+Tab", "Return")
+        deadline = time.time() + 5
+        while not os.path.exists(self.opened) and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertTrue(os.path.exists(self.opened), "the external link was not handed to the default handler")
+        with open(self.opened) as f:
+            self.assertTrue(f.read().startswith("https://tessarind.com"))
+
+        # Sign in with the code from the outbox.
+        self.keys(wid, "key", "Tab")
+        self.keys(wid, "type", "--delay", "30", "demo@example.com")
+        self.keys(wid, "key", "Return")
+        code = self.outbox_code(data, "demo@example.com")
+        time.sleep(1.5)
+        self.keys(wid, "type", "--delay", "60", code)
+        self.keys(wid, "key", "Return")
+        self.assertEqual(self.session_of_the_window()["email"], "demo@example.com")
+
+
 if __name__ == "__main__":
     needs_display()
     parser = argparse.ArgumentParser()
     parser.add_argument("--shell", required=True)
     parser.add_argument("--fixture", required=True)
+    parser.add_argument("--service", help="the local service, for the tests against the hosted copy")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -403,6 +403,11 @@ std::optional<RunError> GtkHostApp::run(const std::function<void(App&)>& setup_s
       user_dir(g_get_user_cache_dir(), cfg.identifier).c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // Keep the session cookie across starts, as a browser would: signing in once is enough.
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_web_context_get_cookie_manager(web_context_),
+      (std::filesystem::path(user_dir(g_get_user_data_dir(), cfg.identifier)) / "cookies.sqlite").c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, cfg.app_scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, cfg.app_scheme.c_str());

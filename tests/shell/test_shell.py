@@ -492,6 +492,29 @@ class HostedCopyTest(ShellCase):
         self.keys(wid, "key", "Return")
         self.assertEqual(self.session_of_the_window()["email"], "demo@example.com")
 
+        # Signed in, the workspace's local store opens in the web view's IndexedDB.
+        self.assertTrue(any(n.startswith("/pglite/tessarind-") or n.startswith("tessarind-")
+                            for n in self.indexeddb_names(expect="tessarind-")), self.indexeddb_names())
+
+    def indexeddb_names(self, expect=None, timeout=30):
+        """Names of the IndexedDB databases the web view keeps, waiting for one containing `expect`."""
+        root = os.path.join(self.env["XDG_DATA_HOME"], "com.tessarind.desktop")
+        deadline = time.time() + (timeout if expect else 0)
+        while True:
+            names = []
+            for folder, _, files in os.walk(root):
+                for name in files:
+                    if name == "IndexedDB.sqlite3":
+                        try:
+                            with sqlite3.connect("file:%s?mode=ro" % os.path.join(folder, name), uri=True) as c:
+                                names += [r[0] for r in c.execute(
+                                    "select value from IDBDatabaseInfo where key = 'DatabaseName'")]
+                        except sqlite3.Error:
+                            pass
+            if not expect or any(expect in n for n in names) or time.time() > deadline:
+                return names
+            time.sleep(0.5)
+
 
 if __name__ == "__main__":
     needs_display()

@@ -28,6 +28,8 @@ struct ResolveCase {
   const char* served;
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << '"' << c.request << "\" -> " << c.served; }
+
 class ResolveRequest : public ::testing::TestWithParam<ResolveCase> {};
 
 TEST_P(ResolveRequest, ServesTheExpectedAsset) {

@@ -284,6 +284,7 @@ test.describe("preferences", () => {
     await expect(page.getByText("Profile updated.")).toBeVisible();
     await page.reload();
     await expect(page.getByLabel("Name")).toHaveValue("Hugo Homer");
+    await expect(page.getByTestId("profile-initials")).toHaveText("HH");
 
     await page.getByLabel("Default home view").selectOption("contacts");
     await expect(page.getByText("Preferences updated.")).toBeVisible();

@@ -6,6 +6,7 @@ import { queries } from "../../app/queries";
 import { queryKeys } from "../../app/query-keys";
 import { useTheme, type Theme } from "../../app/theme";
 import { Input } from "../../components/ui/input";
+import { initials } from "../workspace/members";
 import { buildLabel } from "./build-info";
 import { formatDate, formatTime } from "./formatting";
 import {
@@ -35,7 +36,9 @@ export function ProfilePage() {
 
   return (
     <div className="flex flex-col gap-8">
-      <SettingsPageHeader title="Profile" description="Manage your personal profile and preferences." />
+      <SettingsPageHeader title="Profile" description="Manage your personal profile and preferences.">
+        <ProfilePicture name={session?.user.name} email={session?.user.email} image={session?.user.image} />
+      </SettingsPageHeader>
 
       <SettingsSection title="Profile">
         <SettingsRow label="Name" description="Your display name." htmlFor="profile-name">
@@ -118,6 +121,21 @@ export function ProfilePage() {
 
       <p className="text-xs text-muted-foreground">{buildLabel()}</p>
     </div>
+  );
+}
+
+function ProfilePicture(props: { name?: string; email?: string; image?: string | null }) {
+  if (props.image) {
+    return <img src={props.image} alt="" className="size-12 rounded-full object-cover" />;
+  }
+  return (
+    <span
+      aria-hidden="true"
+      data-testid="profile-initials"
+      className="flex size-12 items-center justify-center rounded-full bg-primary text-base font-semibold text-primary-foreground"
+    >
+      {initials(props.name, props.email)}
+    </span>
   );
 }
 

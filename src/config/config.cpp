@@ -1,5 +1,7 @@
 #include "config/config.hpp"
 
+#include "config/permissions.hpp"
+
 #include <cstdlib>
 
 #ifndef TESSARIND_HOSTED_URL
@@ -38,6 +40,12 @@ Config build_config() {
   c.updater_endpoints = {env_or("TESSARIND_UPDATER_ENDPOINT", TESSARIND_UPDATER_ENDPOINT)};
   c.updater_public_key = env_or("TESSARIND_UPDATER_PUBKEY", TESSARIND_UPDATER_PUBKEY);
   c.updater_target = running_target();
+  c.start_url = app_url(c, c.window.start_path);
+  if (const std::string dev = TESSARIND_DEV_UI_URL; !dev.empty()) {
+    // A development build serves the pages from the development server, which then holds the grant.
+    c.start_url = dev;
+    c.app_origin = origin_of(dev);
+  }
   c.deep_link_schemes = {"tessarind"};
   c.shell_open_pattern = "^(https?://.+|mailto:.+|tel:.+)$";
   return c;

@@ -20,7 +20,8 @@ struct Config {
   std::string identifier;
   std::string description;
   std::string app_scheme;   // the custom scheme that serves the asset index
-  std::string app_origin;   // scheme://host of the embedded pages
+  std::string app_origin;   // scheme://host of the embedded pages (the grant's origin)
+  std::string start_url;    // window main's first page
   std::string hosted_url;   // where the setup step sends window "main"
   WindowConfig window;
   std::vector<std::string> updater_endpoints;

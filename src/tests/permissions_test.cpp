@@ -20,6 +20,9 @@ TEST(Permissions, OneGrantForWindowMainOnAppPages) {
   EXPECT_TRUE(g.commands.contains("plugin:process|restart"));
   EXPECT_EQ(g.windows, std::vector<std::string>{"main"});
   EXPECT_EQ(g.origin, "tessarind-app://localhost");
+  // The window opens on the embedded entry page, which is of the granted origin.
+  EXPECT_EQ(kConfig.start_url, "tessarind-app://localhost/index.html");
+  EXPECT_EQ(origin_of(kConfig.start_url), g.origin);
   for (const char* used : {"plugin:updater|check", "plugin:updater|download_and_install", "plugin:shell|open",
                            "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
                            "plugin:deep-link|get_current", "plugin:window-state|save_window_state"})

@@ -386,7 +386,7 @@ void GtkHostApp::create_window() {
   }
   for (auto& f : facilities_)
     if (f.window_created) f.window_created(*this, *w);
-  webkit_web_view_load_uri(view, app_url(cfg, cfg.window.start_path).c_str());
+  webkit_web_view_load_uri(view, cfg.start_url.c_str());
   if (w->start_visible()) gtk_widget_show_all(win);
   else gtk_widget_realize(win);
   w->track_geometry();

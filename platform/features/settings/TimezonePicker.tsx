@@ -2,6 +2,7 @@ import { useState } from "react";
 import { Popover } from "radix-ui";
 import { Check, ChevronsUpDown, Search } from "lucide-react";
 import { TIMEZONE_OPTIONS, describeTimezone, filterTimezones } from "./timezones";
+import { moveOptionFocus } from "../workspace/option-keys";
 
 export function TimezonePicker(props: { id?: string; value: string; onChange: (timeZone: string) => void }) {
   const [open, setOpen] = useState(false);
@@ -28,6 +29,7 @@ export function TimezonePicker(props: { id?: string; value: string; onChange: (t
       </Popover.Trigger>
       <Popover.Portal>
         <Popover.Content
+          onKeyDown={moveOptionFocus}
           align="end"
           sideOffset={4}
           className="z-50 w-96 rounded-md border border-border bg-panel p-1 text-foreground shadow-lg"

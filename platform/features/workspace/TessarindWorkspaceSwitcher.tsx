@@ -10,6 +10,7 @@ import { activeWorkspaceOf } from "../../app/workspace";
 import { cn } from "../../components/ui/cn";
 import { filterWorkspaces } from "./members";
 import { useSwitchWorkspace } from "./switch-workspace";
+import { moveOptionFocus } from "./option-keys";
 
 function WorkspaceAvatar({ name }: { name: string }) {
   return (
@@ -81,6 +82,7 @@ export function TessarindWorkspaceSwitcher() {
       </Popover.Trigger>
       <Popover.Portal>
         <Popover.Content
+          onKeyDown={moveOptionFocus}
           align="start"
           sideOffset={4}
           className="z-50 w-64 rounded-md border border-border bg-panel p-1 text-foreground shadow-lg"

@@ -104,8 +104,11 @@ std::optional<Handoff> parse_handoff(std::string_view message) {
   return h;
 }
 
-std::string instance_socket_name(const std::string& identifier, uid_t uid) {
-  return identifier + ".instance." + std::to_string(uid);
+std::string instance_socket_name(const std::string& identifier, uid_t uid, const std::string& config_dir) {
+  char* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, config_dir.c_str(), -1);
+  const std::string profile = std::string(digest).substr(0, 16);
+  g_free(digest);
+  return identifier + ".instance." + std::to_string(uid) + "." + profile;
 }
 
 host::Facility single_instance(std::vector<std::string> argv, InstanceCallback callback) {
@@ -116,7 +119,7 @@ host::Facility single_instance(std::vector<std::string> argv, InstanceCallback c
   f.setup = [listener, argv = std::move(argv)](host::App& app) {
     listener->app = &app;
     socklen_t len = 0;
-    const sockaddr_un addr = abstract_address(instance_socket_name(app.config().identifier, getuid()), len);
+    const sockaddr_un addr = abstract_address(instance_socket_name(app.config().identifier, getuid(), g_get_user_config_dir()), len);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {

@@ -1,6 +1,6 @@
 #pragma once
 // Only one running copy per user. The first start binds an abstract Unix socket
-// named from the identifier and the user id; a later start connects, sends the
+// named from the identifier, the user id and the configuration folder; a later start connects, sends the
 // hand-off message and exits 0 before it opens anything of its own.
 #include <sys/types.h>
 
@@ -25,7 +25,9 @@ struct Handoff {
 };
 std::optional<Handoff> parse_handoff(std::string_view message);
 
-std::string instance_socket_name(const std::string& identifier, uid_t uid);
+// One running copy per user and configuration folder: a run with another
+// XDG_CONFIG_HOME is another profile (its own window state and web data).
+std::string instance_socket_name(const std::string& identifier, uid_t uid, const std::string& config_dir);
 
 using InstanceCallback = std::function<void(host::App&, const Handoff&)>;
 host::Facility single_instance(std::vector<std::string> argv, InstanceCallback callback);

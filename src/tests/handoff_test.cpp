@@ -30,8 +30,13 @@ TEST(Handoff, PlainMessagesSplitAtTheSeparator) {
   EXPECT_FALSE(parse_handoff("only a directory"));
 }
 
-TEST(Handoff, SocketNameIsPerUser) {
-  EXPECT_NE(instance_socket_name("com.tessarind.desktop", 1000), instance_socket_name("com.tessarind.desktop", 1001));
+TEST(Handoff, OneInstanceNamePerUserAndConfigurationFolder) {
+  const std::string id = "com.tessarind.desktop";
+  EXPECT_EQ(instance_socket_name(id, 1000, "/home/a/.config"), instance_socket_name(id, 1000, "/home/a/.config"));
+  EXPECT_NE(instance_socket_name(id, 1000, "/home/a/.config"), instance_socket_name(id, 1001, "/home/a/.config"));
+  EXPECT_NE(instance_socket_name(id, 1000, "/home/a/.config"), instance_socket_name(id, 1000, "/tmp/other"));
+  // The whole name fits an abstract socket address.
+  EXPECT_LT(instance_socket_name(id, 4294967295u, std::string(500, 'x')).size(), 107u);
 }
 
 TEST(DeepLink, OnlyALoneUrlOfTheSchemeIsSelected) {

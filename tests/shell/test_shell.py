@@ -408,6 +408,19 @@ class HostedCopyTest(ShellCase):
                         f.write(text.replace("127.0.0.1:4100", "127.0.0.1:%d" % api_port))
         return ui
 
+    def wait_rendered(self, wid, timeout=40):
+        """Waits until the window shows a drawn page that has stopped changing."""
+        deadline, last, steady = time.time() + timeout, None, 0
+        time.sleep(3)
+        while time.time() < deadline and steady < 3:
+            shot = subprocess.run(["import", "-window", wid, "-resize", "25%", "ppm:-"], capture_output=True).stdout
+            colours = subprocess.run(["convert", "ppm:-", "-format", "%k", "info:"], input=shot,
+                                     capture_output=True).stdout
+            drawn = shot and int(colours or b"0") > 20
+            steady = steady + 1 if drawn and shot == last else 0
+            last = shot
+            time.sleep(0.5)
+
     def keys(self, wid, *args):
         subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True)
         subprocess.run(["xdotool", *args], check=True)
@@ -471,7 +484,7 @@ class HostedCopyTest(ShellCase):
 
         shell = self.start(ARGS.shell, hosted)
         wid = self.window_of(shell)
-        time.sleep(8)  # the embedded page, then the hosted copy's sign-in screen
+        self.wait_rendered(wid)  # the embedded page, then the hosted copy's sign-in screen
 
         # The brand link above the e-mail field opens the maker's site outside the window.
         self.keys(wid, "key", "--delay", "200", "shift+Tab", "Return")

@@ -328,7 +328,9 @@ test.describe("preferences", () => {
 
     await page.getByLabel("Timezone").click();
     await page.getByPlaceholder("Search timezones...").fill("kolkata");
-    await page.getByRole("option", { name: /Kolkata/ }).click();
+    await expect(page.getByRole("listbox", { name: "Timezones" }).getByRole("option")).toHaveCount(1);
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
     await expect(page.getByTestId("business-hours-timezone")).toHaveText(/GMT\+05:30 .* — Kolkata/);
 
     await page.getByRole("switch", { name: "Saturday" }).click();

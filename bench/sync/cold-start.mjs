@@ -25,8 +25,8 @@ async function visit(context, label) {
   const t = await page.evaluate(() => ({ ...globalThis.__TESSARIND_STORE__.timings, fcp: performance.getEntriesByName("first-contentful-paint")[0]?.startTime }));
   const ms = (v) => `${Math.round(v)} ms`;
   console.log(
-    `${label}: layout shown ${layoutMs} ms after sign-in (first paint ${ms(t.fcp)}); store: worker lock ${ms(t.leader)}, ` +
-      `engine open ${ms(t.open)}, schema current ${ms(t.schema)}, first pull done ${ms(t.firstSync)} (times from navigation start)`,
+    `${label}: layout shown ${layoutMs} ms after sign-in (first paint ${ms(t.fcp)}); store: worker started ${ms(t.openStart)}, ` +
+      `engine open and leading ${ms(t.open)}, schema current ${ms(t.schema)}, first pull done ${ms(t.firstSync)} (times from navigation start)`,
   );
   await page.close();
 }

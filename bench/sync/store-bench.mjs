@@ -14,22 +14,25 @@ execFileSync("npx", ["vite", "build", "--config", "db/harness/vite.config.mjs"],
 });
 const { server, url } = await serveDir(out);
 const ROWS = Number(process.env.ROWS ?? 100_000);
+// STORAGE=idb measures the IndexedDB store of the desktop shell instead of the origin-private file system.
+const storage = process.env.STORAGE ?? "opfs";
 
 async function openStore(context, workspace) {
   const page = await context.newPage();
   const t0 = Date.now();
-  await page.goto(`${url}/db/harness/index.html?workspace=${workspace}`);
+  await page.goto(`${url}/db/harness/index.html?workspace=${workspace}&storage=${storage}`);
   await page.waitForFunction(() => document.getElementById("status").dataset.ready || document.getElementById("status").dataset.error, null, { timeout: 180_000 });
   const wall = Date.now() - t0;
   const timings = await page.evaluate(() => window.store.timings);
   return { page, wall, timings };
 }
 
-const fmt = (t) => `lock ${Math.round(t.leader - t.openStart)} ms, engine open ${Math.round(t.open - t.openStart)} ms, schema ${Math.round(t.schema - t.open)} ms`;
+const fmt = (t) => `engine open and leading ${Math.round(t.open - t.openStart)} ms, schema step ${Math.round(t.schema - t.open)} ms`;
 
 const { context, userDataDir } = await launch();
 try {
   const cold = await openStore(context, "bench");
+  console.log(`storage: ${storage}`);
   console.log(`new store: ${cold.wall} ms from navigation to schema current (${fmt(cold.timings)})`);
   await cold.page.close();
   await new Promise((r) => setTimeout(r, 1500));

@@ -7,7 +7,10 @@ const platform = fileURLToPath(new URL("../../", import.meta.url));
 export default defineConfig({
   root: platform,
   base: "/",
-  logLevel: "warn",
+  logLevel: "error",
+  define: {
+    __TESSARIND_SETTINGS__: JSON.stringify({ PUBLIC_API_URL: "http://127.0.0.1:4100", PUBLIC_ENABLE_SYNC: "true" }),
+  },
   optimizeDeps: { exclude: ["@electric-sql/pglite"] },
   worker: { format: "es" },
   build: {

@@ -187,11 +187,16 @@ describe("sync wrappers", () => {
 
   it("reload the page when the workspace is not the one whose store is open", async () => {
     host.state.bound = "ws_other";
+    host.state.leader = true;
     const reload = vi.spyOn(workspaceSwitch, "reload").mockImplementation(() => {});
     renderStack();
     await settle();
     expect(reload).toHaveBeenCalledTimes(1);
+    expect(screen.getByText("signed-in layout")).toBeTruthy();
     expect(host.ensureTables).not.toHaveBeenCalled();
+    // No channel for the new workspace while the old workspace's store is open.
+    expect(sockets.created).toEqual([]);
+    expect(engine.initialSync).not.toHaveBeenCalled();
   });
 });
 

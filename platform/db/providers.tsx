@@ -36,11 +36,7 @@ export const workspaceSwitch = {
 export function DbProvider({ workspaceId, children }: { workspaceId: string; children: ReactNode }) {
   const [client, setClient] = useState<DbWorker | null>(null);
   useEffect(() => {
-    const bound = boundWorkspaceId();
-    if (bound !== null && bound !== workspaceId) {
-      workspaceSwitch.reload();
-      return;
-    }
+    if (isSwitched(workspaceId)) return;
     let current = true;
     ensureTables(workspaceId).then(
       () => current && setClient(getDbWorker()),
@@ -151,6 +147,11 @@ export function StoreProvider({ children }: { children: ReactNode }) {
   return <StoreContext.Provider value={getStore()}>{children}</StoreContext.Provider>;
 }
 
+const isSwitched = (workspaceId: string) => {
+  const bound = boundWorkspaceId();
+  return bound !== null && bound !== workspaceId;
+};
+
 export function SyncProviderStack({
   workspaceId,
   children,
@@ -160,7 +161,13 @@ export function SyncProviderStack({
   children: ReactNode;
   enabled?: boolean;
 }) {
-  if (!enabled) return <>{children}</>;
+  // Decided before anything below mounts: the real-time channel of the new workspace must
+  // not open while this page's store belongs to the old one.
+  const switched = enabled && isSwitched(workspaceId);
+  useEffect(() => {
+    if (switched) workspaceSwitch.reload();
+  }, [switched]);
+  if (!enabled || switched) return <>{children}</>;
   return (
     <DbProvider workspaceId={workspaceId}>
       <WsProvider workspaceId={workspaceId}>

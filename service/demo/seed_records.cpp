@@ -14,10 +14,10 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   Writer w{app, tx, {ws, ownerWu}, {}};
   int64_t now = nowMs();
 
-  w.put("workspacePreference", {{"data", json::object{{"timeZone", "America/Chicago"},
-                                                      {"dateFormat", "MMM d, yyyy"},
-                                                      {"timeFormat", "h:mm a"},
-                                                      {"weekStartsOn", 0}}}});
+  w.put("workspacePreference", {{"data", json::object{{"timezone", "America/Chicago"},
+                                                      {"location", "1200 Congress Ave, Austin, TX 78701"},
+                                                      {"dateFormat", "MMM DD, YYYY"},
+                                                      {"timeFormat", "12h"}}}});
   std::string agent = w.put("agent", {{"prompt", "You are the friendly front desk of Demo Workspace, a small physiotherapy clinic."},
                                       {"voicePrompt", "Speak warmly and keep answers short."},
                                       {"smsPrompt", "Answer in one or two sentences."},

@@ -35,7 +35,7 @@ export function ProfilePage() {
   const timeFormat = get("timeFormat", DEFAULT_TIME_FORMAT);
 
   return (
-    <div className="flex flex-col gap-8">
+    <div className="mx-auto flex max-w-4xl flex-col gap-8 p-6">
       <SettingsPageHeader title="Profile" description="Manage your personal profile and preferences.">
         <ProfilePicture name={session?.user.name} email={session?.user.email} image={session?.user.image} />
       </SettingsPageHeader>

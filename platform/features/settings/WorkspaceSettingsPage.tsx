@@ -46,7 +46,7 @@ export function WorkspaceSettingsPage() {
   const timeFormat = get("timeFormat", DEFAULT_TIME_FORMAT);
 
   return (
-    <div className="flex flex-col gap-8">
+    <div className="mx-auto flex max-w-4xl flex-col gap-8 p-6">
       <SettingsPageHeader title="Workspace" description="Manage your workspace settings." />
 
       <SettingsSection title="General">

@@ -97,7 +97,7 @@ export function MembersPage() {
   };
 
   return (
-    <div className="flex flex-col gap-6">
+    <div className="mx-auto flex max-w-4xl flex-col gap-6 p-6">
       <SettingsPageHeader title="Members" description="View and manage your team members.">
         <Tooltip.Provider delayDuration={300}>
           <Tooltip.Root>

@@ -2,6 +2,7 @@
 // service's own Request/Response values and WebSocket frames into hub calls.
 #include "http/server.hpp"
 
+#include <array>
 #include <deque>
 #include <iostream>
 
@@ -185,6 +186,15 @@ net::awaitable<void> serveConnection(tcp::socket socket, Handler handler, api::A
     if (ec || !keepAlive) break;
   }
   stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+  // Drain what the peer still sends (the rest of a refused body, say) before closing:
+  // closing with unread bytes makes the kernel reset the connection, and the peer then
+  // loses the answer it was just sent.
+  stream.expires_after(std::chrono::seconds(5));
+  std::array<char, 16 * 1024> sink;
+  for (std::size_t drained = 0; drained < 4 * kMaxBody;) {
+    drained += co_await stream.async_read_some(net::buffer(sink), net::redirect_error(net::use_awaitable, ec));
+    if (ec) break;
+  }
 }
 
 net::awaitable<void> listen(tcp::acceptor& acceptor, Handler handler, api::App* realtimeApp) {

@@ -42,13 +42,14 @@ describe("preference documents", () => {
       [MEMBER, "/workspace/preferences", { timezone: "Asia/Tokyo" }, /workspace setting/],
       [MEMBER, "/workspace/preferences", { inAppNotifications: "yes" }, /true or false/],
     ];
+    const before = await call(OWNER, "GET", "/workspace/preferences/defaults");
     for (const [who, path, data, message] of cases) {
       const res = await call(who, "PATCH", path, { data });
       assert.equal(res.status, 400, `${path} ${JSON.stringify(data)}`);
       assert.match(res.body.message, message);
     }
-    const defaults = await call(OWNER, "GET", "/workspace/preferences/defaults");
-    assert.equal(defaults.body.data.timezone, undefined, "nothing refused was stored");
+    const after = await call(OWNER, "GET", "/workspace/preferences/defaults");
+    assert.deepEqual(after.body.data, before.body.data, "nothing refused was stored");
   });
 
   test("accept any zone of the time zone database, in or out of the settings list", async () => {

@@ -8,9 +8,7 @@ import { useTheme, type Theme } from "../../app/theme";
 import { Input } from "../../components/ui/input";
 import { initials } from "../workspace/members";
 import { buildLabel } from "./build-info";
-import { formatDate, formatTime } from "./formatting";
 import {
-  DATE_FORMATS,
   DEFAULT_DATE_FORMAT,
   DEFAULT_HOME_VIEW,
   DEFAULT_LANGUAGE,
@@ -18,19 +16,16 @@ import {
   HOME_VIEWS,
   LANGUAGES,
   THEMES,
-  TIME_FORMATS,
 } from "./preference-options";
+import { FormatRows } from "./FormatRows";
 import { SettingsPageHeader, SettingsRow, SettingsSection, SettingsSelect } from "./SettingsSection";
 import { useWorkspacePreferences } from "./useWorkspacePreferences";
 
-const dateOptions = DATE_FORMATS.map((format) => ({ label: format.label, value: format.label }));
-const timeOptions = TIME_FORMATS.map((format) => ({ label: format.label, value: format.value }));
 
 export function ProfilePage() {
   const { data: session } = useQuery(queries.session.get());
   const { get, set } = useWorkspacePreferences();
   const { theme, setTheme } = useTheme();
-  const now = new Date();
   const dateFormat = get("dateFormat", DEFAULT_DATE_FORMAT);
   const timeFormat = get("timeFormat", DEFAULT_TIME_FORMAT);
 
@@ -84,39 +79,14 @@ export function ProfilePage() {
       </SettingsSection>
 
       <SettingsSection title="Regional & formatting">
-        <SettingsRow
-          label="Date format"
-          description={
-            <>
-              Override the workspace default date format.{" "}
-              <span data-testid="date-format-example">e.g. {formatDate(now, { dateFormat })}</span>
-            </>
-          }
-          htmlFor="profile-date-format"
-        >
-          <SettingsSelect
-            id="profile-date-format"
-            value={dateFormat}
-            options={dateOptions}
-            onChange={(value) => void set({ dateFormat: value })}
-          />
-        </SettingsRow>
-        <SettingsRow
-          label="Time format"
-          description={
-            <>
-              Override the workspace default time format. <span>e.g. {formatTime(now, { timeFormat })}</span>
-            </>
-          }
-          htmlFor="profile-time-format"
-        >
-          <SettingsSelect
-            id="profile-time-format"
-            value={timeFormat}
-            options={timeOptions}
-            onChange={(value) => void set({ timeFormat: value })}
-          />
-        </SettingsRow>
+        <FormatRows
+          idPrefix="profile"
+          dateDescription="Override the workspace default date format."
+          timeDescription="Override the workspace default time format."
+          dateFormat={dateFormat}
+          timeFormat={timeFormat}
+          onChange={(changes) => void set(changes)}
+        />
       </SettingsSection>
 
       <p className="text-xs text-muted-foreground">{buildLabel()}</p>

@@ -15,23 +15,19 @@ import {
   type WeeklySchedule,
 } from "../../components/weekly-schedule-editor";
 import { workspaceNameError } from "../workspace/members";
-import { formatDate, formatTime } from "./formatting";
 import { locationChange } from "./location";
 import {
-  DATE_FORMATS,
   DEFAULT_BUSINESS_HOURS,
   DEFAULT_DATE_FORMAT,
   DEFAULT_TIME_FORMAT,
   DEFAULT_TIMEZONE,
-  TIME_FORMATS,
 } from "./preference-options";
-import { SettingsPageHeader, SettingsRow, SettingsSection, SettingsSelect } from "./SettingsSection";
+import { FormatRows } from "./FormatRows";
+import { SettingsPageHeader, SettingsRow, SettingsSection } from "./SettingsSection";
 import { TimezonePicker } from "./TimezonePicker";
 import { describeTimezone } from "./timezones";
 import { useWorkspacePreferences } from "./useWorkspacePreferences";
 
-const dateOptions = DATE_FORMATS.map((format) => ({ label: format.label, value: format.label }));
-const timeOptions = TIME_FORMATS.map((format) => ({ label: format.label, value: format.value }));
 
 export function WorkspaceSettingsPage() {
   const { data: session } = useQuery(queries.session.get());
@@ -39,7 +35,6 @@ export function WorkspaceSettingsPage() {
   const workspaceId = activeWorkspaceOf(session, workspaces);
   const workspace = workspaces?.find((entry) => entry.id === workspaceId);
   const { get, set } = useWorkspacePreferences("workspaceDefaults");
-  const now = new Date();
 
   const timeZone = get("timezone", DEFAULT_TIMEZONE);
   const dateFormat = get("dateFormat", DEFAULT_DATE_FORMAT);
@@ -86,38 +81,14 @@ export function WorkspaceSettingsPage() {
         >
           <TimezonePicker id="workspace-timezone" value={timeZone} onChange={(timezone) => void set({ timezone })} />
         </SettingsRow>
-        <SettingsRow
-          label="Date format"
-          description={
-            <>
-              Choose how dates are displayed throughout the app. <span>e.g. {formatDate(now, { dateFormat })}</span>
-            </>
-          }
-          htmlFor="workspace-date-format"
-        >
-          <SettingsSelect
-            id="workspace-date-format"
-            value={dateFormat}
-            options={dateOptions}
-            onChange={(value) => void set({ dateFormat: value })}
-          />
-        </SettingsRow>
-        <SettingsRow
-          label="Time format"
-          description={
-            <>
-              Choose between 12-hour and 24-hour time display. <span>e.g. {formatTime(now, { timeFormat })}</span>
-            </>
-          }
-          htmlFor="workspace-time-format"
-        >
-          <SettingsSelect
-            id="workspace-time-format"
-            value={timeFormat}
-            options={timeOptions}
-            onChange={(value) => void set({ timeFormat: value })}
-          />
-        </SettingsRow>
+        <FormatRows
+          idPrefix="workspace"
+          dateDescription="Choose how dates are displayed throughout the app."
+          timeDescription="Choose between 12-hour and 24-hour time display."
+          dateFormat={dateFormat}
+          timeFormat={timeFormat}
+          onChange={(changes) => void set(changes)}
+        />
       </SettingsSection>
 
       <SettingsSection

@@ -18,7 +18,8 @@ namespace tsr {
 
 std::string usage() {
   return "usage: tessarind-service --data DIR [--demo] [--dev] [--app-port N] [--api-port N] [--ui DIR]\n"
-         "                         [--releases DIR] [--allow-origin ORIGIN]... [--code-send-limit N]\n";
+         "                         [--releases DIR] [--allow-origin ORIGIN]... [--code-send-limit N]\n"
+         "                         [--log-requests]\n";
 }
 
 static int parsePort(const std::string& v) {
@@ -64,6 +65,7 @@ Settings parseCommandLine(int argc, char** argv) {
     else if (a == "--releases") s.releasesDir = value();
     else if (a == "--allow-origin") { s.allowedOrigins.push_back(value()); explicitOrigins = true; }
     else if (a == "--code-send-limit") s.codeSendLimit = parsePort(value());
+    else if (a == "--log-requests") s.logRequests = true;
     else if (a == "--help" || a == "-h") throw std::invalid_argument("");
     else throw std::invalid_argument("unknown option: " + a);
   }

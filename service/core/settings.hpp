@@ -18,6 +18,7 @@ struct Settings {
   std::string pusherSecret;
   std::string cookieSecret;
   int codeSendLimit = 0;  // sign-in codes per address per minute; 0 picks the default
+  bool logRequests = false;  // one line per API request on standard output (method, path, query, status)
 };
 
 // Parses the command line; on a usage error throws std::invalid_argument with the message.

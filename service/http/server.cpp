@@ -227,7 +227,17 @@ void runServer(api::App& app, const StaticSite& site) {
   tcp::acceptor appAcceptor = openAcceptor(ioc, app.settings.appPort);
   tcp::acceptor apiAcceptor = openAcceptor(ioc, app.settings.apiPort);
   Handler appHandler = [&site](const Request& r) { return site.serve(r); };
-  Handler apiHandler = [&app](const Request& r) { return api::handleApi(app, r); };
+  Handler apiHandler = [&app](const Request& r) {
+    Response res = api::handleApi(app, r);
+    if (app.settings.logRequests) {
+      // Path and query only: bodies and headers may carry codes and credentials.
+      std::string line = "[http] " + r.method + " " + r.path;
+      for (size_t i = 0; i < r.query.size(); ++i)
+        line += (i ? "&" : "?") + r.query[i].first + "=" + r.query[i].second;
+      std::cout << line << " " << res.status << std::endl;
+    }
+    return res;
+  };
   net::co_spawn(ioc, listen(appAcceptor, appHandler, nullptr), net::detached);
   net::co_spawn(ioc, listen(apiAcceptor, apiHandler, &app), net::detached);
   net::signal_set signals(ioc, SIGTERM, SIGINT);

@@ -467,9 +467,10 @@ class HostedCopyTest(ShellCase):
         hosted = "http://127.0.0.1:%d" % app_port
         data = os.path.join(self.home, "service")
         log = open(os.path.join(self.home, "service.log"), "w")
+        self.service_log = os.path.join(self.home, "service.log")
         service = subprocess.Popen([ARGS.service, "--data", data, "--demo", "--dev", "--app-port", str(app_port),
                                     "--api-port", str(api_port), "--ui", self.hosted_ui(api_port),
-                                    "--allow-origin", hosted], stdout=log, stderr=subprocess.STDOUT)
+                                    "--allow-origin", hosted, "--log-requests"], stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.procs.append(service)
         deadline = time.time() + 20
@@ -505,9 +506,38 @@ class HostedCopyTest(ShellCase):
         self.keys(wid, "key", "Return")
         self.assertEqual(self.session_of_the_window()["email"], "demo@example.com")
 
-        # Signed in, the workspace's local store opens in the web view's IndexedDB.
+        # Signed in, the workspace's local store opens in the web view's IndexedDB and the
+        # snapshot fills it.
         self.assertTrue(any(n.startswith("/pglite/tessarind-") or n.startswith("tessarind-")
                             for n in self.indexeddb_names(expect="tessarind-")), self.indexeddb_names())
+        last_page = self.wait_request(r"GET /sync/snapshot\S* 200", timeout=120)
+        self.assertIsNotNone(last_page, "the store never asked for a snapshot page")
+        time.sleep(15)  # let the last page be applied before the window goes
+
+        # A restart finds the stored cursor: the store catches up with change pages from
+        # where the snapshot ended instead of taking a snapshot again.
+        shell.terminate()
+        shell.wait(10)
+        seen = len(self.requests())
+        shell = self.start(ARGS.shell, hosted)
+        self.window_of(shell)
+        resumed = self.wait_request(r"GET /sync(/snapshot)?\?\S* 200", after=seen, timeout=120)
+        self.assertIsNotNone(resumed, "the restarted window never synced")
+        self.assertRegex(resumed, r"GET /sync\?cursor=[1-9]\d*", "the restart took a new snapshot")
+
+    def requests(self):
+        with open(self.service_log) as f:
+            return [line.strip() for line in f if line.startswith("[http] ")]
+
+    def wait_request(self, pattern, after=0, timeout=60):
+        """The first API request logged after the `after`-th one that matches `pattern`."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            for line in self.requests()[after:]:
+                if re.search(pattern, line):
+                    return line
+            time.sleep(0.5)
+        return None
 
     def indexeddb_names(self, expect=None, timeout=30):
         """Names of the IndexedDB databases the web view keeps, waiting for one containing `expect`."""

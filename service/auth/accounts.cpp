@@ -14,6 +14,30 @@ static json::value optJson(const std::optional<std::string>& v) {
   return v ? json::value(*v) : json::value(nullptr);
 }
 
+// One page of a table in id order, after one id or before another; the admin lists page
+// this way. `cols` and `table` are constants of this file, never input.
+template <typename Read>
+static auto pageById(store::Db& db, std::string_view cols, std::string_view table,
+                     const std::optional<std::string>& afterId, const std::optional<std::string>& beforeId, int limit,
+                     Read read) {
+  std::vector<decltype(read(std::declval<store::Stmt&>()))> out;
+  std::string select = "SELECT " + std::string(cols) + " FROM " + std::string(table);
+  auto& s = beforeId ? db.prepare(select + " WHERE id < ? ORDER BY id DESC LIMIT ?").bindAll(*beforeId, int64_t(limit))
+                     : db.prepare(select + " WHERE id > ? ORDER BY id LIMIT ?")
+                           .bindAll(afterId.value_or(""), int64_t(limit));
+  while (s.step()) out.push_back(read(s));
+  if (beforeId) std::reverse(out.begin(), out.end());
+  return out;
+}
+
+static int64_t countRows(store::Db& db, std::string_view table) {
+  auto& s = db.prepare("SELECT COUNT(*) FROM " + std::string(table));
+  s.step();
+  auto n = s.getInt(0);
+  s.reset();
+  return n;
+}
+
 json::object User::toJson() const {
   return {{"id", id},          {"name", name},           {"email", email},
           {"image", optJson(image)}, {"role", role},     {"emailVerified", emailVerified},
@@ -132,27 +156,10 @@ void Accounts::updateUser(const std::string& id, const std::optional<std::string
 
 std::vector<User> Accounts::listUsers(const std::optional<std::string>& afterId,
                                       const std::optional<std::string>& beforeId, int limit) {
-  std::vector<User> out;
-  std::string cols = kUserCols;
-  store::Stmt* s;
-  if (beforeId) {
-    s = &db_.prepare("SELECT " + cols + " FROM auth_users WHERE id < ? ORDER BY id DESC LIMIT ?").bindAll(*beforeId, int64_t(limit));
-  } else {
-    s = &db_.prepare("SELECT " + cols + " FROM auth_users WHERE id > ? ORDER BY id LIMIT ?")
-             .bindAll(afterId.value_or(""), int64_t(limit));
-  }
-  while (s->step()) out.push_back(readUser(*s));
-  if (beforeId) std::reverse(out.begin(), out.end());
-  return out;
+  return pageById(db_, kUserCols, "auth_users", afterId, beforeId, limit, readUser);
 }
 
-int64_t Accounts::countUsers() {
-  auto& s = db_.prepare("SELECT COUNT(*) FROM auth_users");
-  s.step();
-  auto n = s.getInt(0);
-  s.reset();
-  return n;
-}
+int64_t Accounts::countUsers() { return countRows(db_, "auth_users"); }
 
 int Accounts::sendsSince(const std::string& email, int64_t sinceMs) {
   auto& s = db_.prepare("SELECT COUNT(*) FROM auth_code_sends WHERE email = ? AND atMs > ?").bindAll(email, sinceMs);
@@ -387,29 +394,10 @@ std::pair<Accounts::WaitlistEntry, bool> Accounts::joinWaitlist(const std::strin
 
 std::vector<Accounts::WaitlistEntry> Accounts::listWaitlist(const std::optional<std::string>& afterId,
                                                             const std::optional<std::string>& beforeId, int limit) {
-  std::vector<WaitlistEntry> out;
-  store::Stmt* s;
-  if (beforeId) {
-    s = &db_.prepare(
-                "SELECT id, name, email, companyName, createdAt FROM waitlist_entries WHERE id < ? ORDER BY id DESC "
-                "LIMIT ?")
-             .bindAll(*beforeId, int64_t(limit));
-  } else {
-    s = &db_.prepare(
-                "SELECT id, name, email, companyName, createdAt FROM waitlist_entries WHERE id > ? ORDER BY id LIMIT ?")
-             .bindAll(afterId.value_or(""), int64_t(limit));
-  }
-  while (s->step()) out.push_back(readEntry(*s));
-  if (beforeId) std::reverse(out.begin(), out.end());
-  return out;
+  return pageById(db_, "id, name, email, companyName, createdAt", "waitlist_entries", afterId, beforeId, limit,
+                  readEntry);
 }
 
-int64_t Accounts::countWaitlist() {
-  auto& s = db_.prepare("SELECT COUNT(*) FROM waitlist_entries");
-  s.step();
-  auto n = s.getInt(0);
-  s.reset();
-  return n;
-}
+int64_t Accounts::countWaitlist() { return countRows(db_, "waitlist_entries"); }
 
 }  // namespace tsr::auth

@@ -123,3 +123,17 @@ test("the waiting list keeps one entry per address", async () => {
   const demo = await svc.signIn("demo@example.com");
   assert.equal((await svc.request("GET", "/admin/waitlist", { cookie: demo })).status, 403);
 });
+
+test("administration lists page forwards and back by id", async () => {
+  const operator = await svc.signIn("operator@example.com");
+  const all = (await svc.request("GET", "/admin/users?limit=200", { cookie: operator })).body.items.map((u) => u.id);
+  assert.ok(all.length >= 3, "the demo accounts are listed");
+  const first = (await svc.request("GET", "/admin/users?limit=2", { cookie: operator })).body;
+  assert.deepEqual(first.items.map((u) => u.id), all.slice(0, 2));
+  assert.equal(first.pageInfo.hasNextPage, true);
+  const next = (await svc.request("GET", `/admin/users?limit=2&after=${first.pageInfo.after}`, { cookie: operator })).body;
+  assert.deepEqual(next.items.map((u) => u.id), all.slice(2, 4));
+  const back = (await svc.request("GET", `/admin/users?limit=2&before=${next.pageInfo.before}`, { cookie: operator })).body;
+  assert.deepEqual(back.items.map((u) => u.id), all.slice(0, 2));
+  assert.equal((await svc.request("GET", "/admin/users/count", { cookie: operator })).body.count, all.length);
+});

@@ -201,7 +201,7 @@ export async function sendRequest<T = unknown>(
     if (options.throwHttpError) throw error;
     return { data: null, error, status: 503, headers: new Headers() };
   }
-  let parsed: unknown = null;
+  let parsed: unknown;
   try {
     parsed = await parseResponseBody(response);
   } catch (cause) {
@@ -215,6 +215,8 @@ export async function sendRequest<T = unknown>(
   return { data: parsed as T, error: null, response, status: response.status, headers: response.headers };
 }
 
+// Response shapes are the caller's to declare; `any` keeps untyped calls usable.
+/* eslint-disable @typescript-eslint/no-explicit-any */
 type Caller = {
   (params: Record<string, string | number>): Caller;
   get<T = any>(options?: RequestOptions): Promise<ServiceResult<T>>;
@@ -223,6 +225,7 @@ type Caller = {
   patch<T = any>(body?: unknown, options?: RequestOptions): Promise<ServiceResult<T>>;
   delete<T = any>(body?: unknown, options?: RequestOptions): Promise<ServiceResult<T>>;
 } & { [segment: string]: Caller };
+/* eslint-enable @typescript-eslint/no-explicit-any */
 
 /**
  * The service client: `api.contacts({ id }).appointments.get()` requests

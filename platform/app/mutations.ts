@@ -4,6 +4,7 @@ type Body = Record<string, unknown>;
 type WithId = { id: string } & Body;
 
 /** Writes throw the service error so that callers can show their failure toast. */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- as the service client's default
 async function must<T = any>(call: Promise<ServiceResult<T>>): Promise<T> {
   const result = await call;
   if (result.error) throw result.error;

@@ -35,5 +35,7 @@ export function useShortcut(spec: ShortcutSpec, handler: (event: KeyboardEvent) 
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
+    // Callers pass a fresh spec object each render; its two fields are what matter.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [spec.key, spec.mod, enabled]);
 }

@@ -1,9 +1,9 @@
 // What the local store takes from the application frame: its settings, the service client
 // and the query cache, so the store shares the frame's instances.
-import { api, type ServiceResult as FrameResult } from "../app/api";
-import { env } from "../app/env";
-import { queryClient } from "../app/query-client";
-import { isDesktopRuntime } from "../app/runtime";
+import { api, type ServiceResult as FrameResult } from "@/app/api";
+import { env } from "@/app/env";
+import { queryClient } from "@/app/query-client";
+import { isDesktopRuntime } from "@/app/runtime";
 
 export type ServiceResult<T = unknown> = Pick<FrameResult<T>, "data" | "error" | "status">;
 

@@ -2,7 +2,7 @@
 import type { PGlite } from "@electric-sql/pglite";
 import { QueryClient } from "@tanstack/react-query";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { ServiceError } from "../app/api";
+import { ServiceError } from "@/app/api";
 import type { ServiceResult } from "./deps";
 import { createSyncEngine, type SnapshotPage, type SyncEntry, type SyncPage } from "./sync";
 import { createTestStore, emptyStore } from "./testStore";

@@ -116,7 +116,7 @@ test("snapshot then sync paging cover a few thousand entries exactly once and in
   }
   // Snapshot: every live row once; cursor of the snapshot's start.
   const rows = new Map();
-  let tableIndex = 0, rowOffset = 0, snapshotCursor = 0, pages = 0;
+  let tableIndex = 0, rowOffset = 0, snapshotCursor, pages = 0;
   for (;;) {
     const res = await svc.request("GET", `/sync/snapshot?limit=500&tableIndex=${tableIndex}&rowOffset=${rowOffset}`, { cookie });
     assert.equal(res.status, 200);

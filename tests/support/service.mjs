@@ -117,7 +117,7 @@ export async function startService({
       try {
         parsed = JSON.parse(text);
       } catch {
-        parsed = text;
+        // not JSON: keep the text
       }
     } else {
       parsed = null;

@@ -3,8 +3,8 @@ import { useState, type FormEvent } from "react";
 import { Button, buttonVariants } from "@/components/ui/button";
 import { Card, CardDescription, CardTitle } from "@/components/ui/card";
 import { FieldError, Input, Label } from "@/components/ui/input";
-import { mutations } from "../mutations";
-import { buildContactSupportErrorMessage, toast } from "../notify";
+import { mutations } from "@/app/mutations";
+import { buildContactSupportErrorMessage, toast } from "@/app/notify";
 import { AuthFrame } from "./SignedOutLayout";
 import { isValidEmail } from "./SignInScreen";
 

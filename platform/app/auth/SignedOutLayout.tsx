@@ -1,6 +1,6 @@
 import { Outlet } from "@tanstack/react-router";
 import type { ReactNode } from "react";
-import { TessarindHeader } from "../layout/TessarindHeader";
+import { TessarindHeader } from "@/app/layout/TessarindHeader";
 
 export const SITE_URL = "https://tessarind.com";
 

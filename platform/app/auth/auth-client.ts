@@ -1,6 +1,6 @@
-import { env } from "../env";
-import { normalizeBaseUrl } from "../api";
-import { buildContactSupportErrorMessage, toast } from "../notify";
+import { env } from "@/app/env";
+import { normalizeBaseUrl } from "@/app/api";
+import { buildContactSupportErrorMessage, toast } from "@/app/notify";
 
 export interface SessionRecord {
   user: { id: string; name: string; email: string; image?: string | null; role?: string | null };
@@ -38,6 +38,7 @@ export interface AuthResult<T> {
 }
 
 type CallArg = { query?: Record<string, unknown>; fetchOptions?: RequestInit; [field: string]: unknown };
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- response shapes are the caller's to declare
 export type AuthCall = (<T = any>(arg?: CallArg) => Promise<AuthResult<T>>) & { [name: string]: AuthCall };
 
 /** "getSession" → "get-session". */

@@ -1,7 +1,7 @@
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { X } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { useShortcut } from "../shortcuts";
+import { useShortcut } from "@/app/shortcuts";
 
 const PANEL_TITLES: Record<string, string> = { contact: "Contact", opportunity: "Opportunity", task: "Task" };
 

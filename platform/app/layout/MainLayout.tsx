@@ -2,11 +2,11 @@ import { Outlet } from "@tanstack/react-router";
 import { PanelLeft } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Button } from "@/components/ui/button";
-import { appStore, useAppStore } from "../app-store";
-import { useGlobalCommandActions } from "../palette/global-actions";
-import { CommandActionsProvider } from "../palette/registry";
-import { TessarindSearch } from "../palette/TessarindSearch";
-import { useShortcut } from "../shortcuts";
+import { appStore, useAppStore } from "@/app/app-store";
+import { useGlobalCommandActions } from "@/app/palette/global-actions";
+import { CommandActionsProvider } from "@/app/palette/registry";
+import { TessarindSearch } from "@/app/palette/TessarindSearch";
+import { useShortcut } from "@/app/shortcuts";
 import { DetailPanel } from "./DetailPanel";
 import { Sidebar } from "./Sidebar";
 

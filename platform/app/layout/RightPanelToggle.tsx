@@ -1,7 +1,7 @@
 import { PanelRight } from "lucide-react";
 import { Button } from "@/components/ui/button";
-import { appStore, useAppStore } from "../app-store";
-import { useShortcut } from "../shortcuts";
+import { appStore, useAppStore } from "@/app/app-store";
+import { useShortcut } from "@/app/shortcuts";
 
 /** Whether screens with a right-hand column should show it. */
 export const useRightPanelVisible = () => useAppStore((s) => s.rightPanelVisible);

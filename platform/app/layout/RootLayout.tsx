@@ -1,7 +1,7 @@
 import { Outlet } from "@tanstack/react-router";
 import { useEffect } from "react";
-import { installExternalLinkHandler } from "../external-links";
-import { isDesktopRuntime } from "../runtime";
+import { installExternalLinkHandler } from "@/app/external-links";
+import { isDesktopRuntime } from "@/app/runtime";
 
 export function RootLayout() {
   useEffect(() => (isDesktopRuntime ? installExternalLinkHandler() : undefined), []);

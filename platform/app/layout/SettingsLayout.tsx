@@ -3,7 +3,7 @@ import { Link, Outlet, useRouterState } from "@tanstack/react-router";
 import { ArrowLeft } from "lucide-react";
 import type { ReactNode } from "react";
 import { cn } from "@/components/ui/cn";
-import { queries } from "../queries";
+import { queries } from "@/app/queries";
 import { TessarindHeader } from "./TessarindHeader";
 
 export const isWorkspaceAdminRole = (role: string | null | undefined) => role === "admin" || role === "owner";

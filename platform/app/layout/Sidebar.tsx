@@ -28,10 +28,10 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
-import { useAppStore } from "../app-store";
-import { signOut } from "../auth/sign-out";
-import { queries } from "../queries";
-import { isMac } from "../shortcuts";
+import { useAppStore } from "@/app/app-store";
+import { signOut } from "@/app/auth/sign-out";
+import { queries } from "@/app/queries";
+import { isMac } from "@/app/shortcuts";
 import { TessarindHeader } from "./TessarindHeader";
 import { TessarindWorkspaceSwitcher } from "@/features/workspace/TessarindWorkspaceSwitcher";
 import { initialsOf } from "./initials";

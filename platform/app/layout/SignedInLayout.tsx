@@ -3,10 +3,10 @@ import { Outlet } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { UpdateCard } from "@/features/updates/UpdateCard";
 import { useScheduledUpdateCheck, useUpdater } from "@/features/updates/useUpdater";
-import { queries } from "../queries";
-import { isDesktopRuntime } from "../runtime";
-import { setReportUser } from "../telemetry";
-import { activeWorkspaceOf } from "../workspace";
+import { queries } from "@/app/queries";
+import { isDesktopRuntime } from "@/app/runtime";
+import { setReportUser } from "@/app/telemetry";
+import { activeWorkspaceOf } from "@/app/workspace";
 import { SignedInProviders } from "./SignedInProviders";
 
 export function SignedInLayout() {

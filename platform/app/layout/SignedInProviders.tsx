@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { SyncProviderStack } from "../../db/providers";
+import { SyncProviderStack } from "@/db/providers";
 
 /**
  * Everything that lives per active workspace while signed in: the local store host, the

@@ -3,8 +3,8 @@ import { ArrowLeft, ArrowRight } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
-import { invoke } from "../desktop";
-import { isDesktopRuntime } from "../runtime";
+import { invoke } from "@/app/desktop";
+import { isDesktopRuntime } from "@/app/runtime";
 
 interface Props {
   children?: ReactNode;

@@ -27,9 +27,9 @@ import {
   CalendarClock,
 } from "lucide-react";
 import { useMemo } from "react";
-import { useAppStore } from "../app-store";
-import { queries } from "../queries";
-import { useTheme, type Theme } from "../theme";
+import { useAppStore } from "@/app/app-store";
+import { queries } from "@/app/queries";
+import { useTheme, type Theme } from "@/app/theme";
 import type { CommandAction } from "./actions";
 import { useRegisterCommandActions } from "./registry";
 

@@ -1,7 +1,7 @@
 import { http, HttpResponse } from "msw";
 import { setupServer } from "msw/node";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { createQueryClient } from "../query-client";
+import { createQueryClient } from "@/app/query-client";
 import { searchRecords } from "./record-search";
 import { runDeferred } from "./TessarindSearch";
 

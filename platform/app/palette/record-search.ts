@@ -1,5 +1,5 @@
 import type { QueryClient } from "@tanstack/react-query";
-import { queries } from "../queries";
+import { queries } from "@/app/queries";
 
 interface FacetDefinition {
   id: string;

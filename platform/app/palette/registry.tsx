@@ -76,6 +76,7 @@ export function useRegisterCommandActions(scope: string, actions: CommandAction[
       id.current = null;
     };
     // Registration follows mount and scope only; content changes go through update below.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [scope, register, unregister]);
   useEffect(() => {
     if (id.current !== null) update(scope, id.current, actions);

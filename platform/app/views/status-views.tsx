@@ -1,7 +1,7 @@
 import { Link, useRouter, type ErrorComponentProps } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { buttonVariants } from "@/components/ui/button-variants";
-import { reportError } from "../telemetry";
+import { reportError } from "@/app/telemetry";
 
 function Frame({ title, children }: { title: string; children: React.ReactNode }) {
   return (

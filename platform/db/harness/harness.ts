@@ -1,12 +1,12 @@
 // A bare page around the database host, for browser tests and benchmarks of the store
 // without the rest of the user interface: /db/harness/?workspace=<id>
-import type { SyncEntry } from "../apply";
+import type { SyncEntry } from "@/db/apply";
 
 const params = new URLSearchParams(location.search);
 // storage=idb: behave as the desktop shell does (IndexedDB instead of the origin-private file system).
 if (params.get("storage") === "idb") Object.assign(window, { __TESSARIND_INTERNALS__: {} });
-const { ensureTables, getDb, getIsLeader, onLeaderChange, openingTimings, ready } = await import("../host");
-const { applyEntriesInTx } = await import("../apply");
+const { ensureTables, getDb, getIsLeader, onLeaderChange, openingTimings, ready } = await import("@/db/host");
+const { applyEntriesInTx } = await import("@/db/apply");
 
 const workspaceId = params.get("workspace") ?? "";
 const status = document.getElementById("status")!;

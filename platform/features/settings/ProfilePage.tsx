@@ -1,12 +1,12 @@
 import { useEffect, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { authClient } from "../../app/auth/auth-client";
-import { toast } from "../../app/notify";
-import { queries } from "../../app/queries";
-import { queryKeys } from "../../app/query-keys";
-import { useTheme, type Theme } from "../../app/theme";
-import { Input } from "../../components/ui/input";
-import { initials } from "../workspace/members";
+import { authClient } from "@/app/auth/auth-client";
+import { toast } from "@/app/notify";
+import { queries } from "@/app/queries";
+import { queryKeys } from "@/app/query-keys";
+import { useTheme, type Theme } from "@/app/theme";
+import { Input } from "@/components/ui/input";
+import { initials } from "@/features/workspace/members";
 import { buildLabel } from "./build-info";
 import {
   DEFAULT_DATE_FORMAT,

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { ChevronsUpDown } from "lucide-react";
-import { SearchablePopover } from "../../components/ui/searchable-popover";
+import { SearchablePopover } from "@/components/ui/searchable-popover";
 import { TIMEZONE_OPTIONS, describeTimezone, filterTimezones } from "./timezones";
 
 export function TimezonePicker(props: { id?: string; value: string; onChange: (timeZone: string) => void }) {

@@ -1,20 +1,20 @@
 import { useEffect, useRef, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Globe } from "lucide-react";
-import { authClient } from "../../app/auth/auth-client";
-import { toast } from "../../app/notify";
-import { queries } from "../../app/queries";
-import { queryKeys } from "../../app/query-keys";
-import { activeWorkspaceOf } from "../../app/workspace";
-import { Input } from "../../components/ui/input";
+import { authClient } from "@/app/auth/auth-client";
+import { toast } from "@/app/notify";
+import { queries } from "@/app/queries";
+import { queryKeys } from "@/app/query-keys";
+import { activeWorkspaceOf } from "@/app/workspace";
+import { Input } from "@/components/ui/input";
 import {
   WeeklyScheduleEditor,
   businessHoursToSchedule,
   scheduleToBusinessHours,
   type BusinessHours,
   type WeeklySchedule,
-} from "../../components/weekly-schedule-editor";
-import { workspaceNameError } from "../workspace/members";
+} from "@/components/weekly-schedule-editor";
+import { workspaceNameError } from "@/features/workspace/members";
 import { locationChange } from "./location";
 import {
   DEFAULT_BUSINESS_HOURS,

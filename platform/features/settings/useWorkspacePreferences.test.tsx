@@ -16,7 +16,7 @@ const read = vi.hoisted(
 );
 const notices = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 
-vi.mock("../../app/queries", () => ({
+vi.mock("@/app/queries", () => ({
   queries: {
     preferences: {
       get: () => ({ queryKey: ["preferences", "effective"], queryFn: () => read(service.effective) }),
@@ -27,10 +27,10 @@ vi.mock("../../app/queries", () => ({
     },
   },
 }));
-vi.mock("../../app/mutations", () => ({
+vi.mock("@/app/mutations", () => ({
   mutations: { preferences: { update: service.update, updateDefaults: service.updateDefaults } },
 }));
-vi.mock("../../app/notify", () => ({ toast: notices }));
+vi.mock("@/app/notify", () => ({ toast: notices }));
 
 import { useFormatters, useWorkspacePreferences, useWorkspaceTimezone } from "./useWorkspacePreferences";
 

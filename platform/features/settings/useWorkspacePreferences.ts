@@ -1,9 +1,9 @@
 import { useCallback, useMemo, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { queries } from "../../app/queries";
-import { mutations } from "../../app/mutations";
-import { queryKeys } from "../../app/query-keys";
-import { toast } from "../../app/notify";
+import { queries } from "@/app/queries";
+import { mutations } from "@/app/mutations";
+import { queryKeys } from "@/app/query-keys";
+import { toast } from "@/app/notify";
 import { DEFAULT_TIMEZONE } from "./preference-options";
 import { createFormatters, type FormattingOptions } from "./formatting";
 import { preferenceValues, readPreference, withChanges, type PreferenceMode, type PreferenceValues } from "./preferences";

@@ -2,11 +2,11 @@ import { useState, type FormEvent, type KeyboardEvent } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Dialog } from "radix-ui";
 import { z } from "zod";
-import { mutations } from "../../app/mutations";
-import { failureMessage, toast } from "../../app/notify";
-import { queryKeys } from "../../app/query-keys";
-import { Button } from "../../components/ui/button";
-import { FieldError, Input, Label } from "../../components/ui/input";
+import { mutations } from "@/app/mutations";
+import { failureMessage, toast } from "@/app/notify";
+import { queryKeys } from "@/app/query-keys";
+import { Button } from "@/components/ui/button";
+import { FieldError, Input, Label } from "@/components/ui/input";
 
 const memberSchema = z.object({
   email: z.string().trim().email("Enter a valid email address"),

@@ -2,23 +2,23 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { DropdownMenu as Menu, Tooltip } from "radix-ui";
 import { ChevronRight, MoreHorizontal, Plus, Search } from "lucide-react";
-import { authClient } from "../../app/auth/auth-client";
-import { toast } from "../../app/notify";
-import { queries } from "../../app/queries";
-import { queryKeys } from "../../app/query-keys";
-import { isFormField, isMac, matchesShortcut } from "../../app/shortcuts";
-import { Button } from "../../components/ui/button";
-import { Badge, Skeleton } from "../../components/ui/card";
+import { authClient } from "@/app/auth/auth-client";
+import { toast } from "@/app/notify";
+import { queries } from "@/app/queries";
+import { queryKeys } from "@/app/query-keys";
+import { isFormField, isMac, matchesShortcut } from "@/app/shortcuts";
+import { Button } from "@/components/ui/button";
+import { Badge, Skeleton } from "@/components/ui/card";
 import {
   DropdownMenu,
   DropdownMenuContent,
   DropdownMenuItem,
   DropdownMenuSeparator,
   DropdownMenuTrigger,
-} from "../../components/ui/dropdown-menu";
-import { Input } from "../../components/ui/input";
-import { useFormatters } from "../settings/useWorkspacePreferences";
-import { SettingsPageHeader } from "../settings/SettingsSection";
+} from "@/components/ui/dropdown-menu";
+import { Input } from "@/components/ui/input";
+import { useFormatters } from "@/features/settings/useWorkspacePreferences";
+import { SettingsPageHeader } from "@/features/settings/SettingsSection";
 import { AddMemberDialog } from "./AddMemberDialog";
 import {
   canManageMembers,

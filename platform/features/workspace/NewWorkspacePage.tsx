@@ -1,10 +1,10 @@
 import { useState, type FormEvent } from "react";
 import { Link, useSearch } from "@tanstack/react-router";
-import { authClient } from "../../app/auth/auth-client";
-import { buildContactSupportErrorMessage, toast } from "../../app/notify";
-import { Button } from "../../components/ui/button";
-import { Card, CardDescription, CardTitle } from "../../components/ui/card";
-import { FieldError, Input, Label } from "../../components/ui/input";
+import { authClient } from "@/app/auth/auth-client";
+import { buildContactSupportErrorMessage, toast } from "@/app/notify";
+import { Button } from "@/components/ui/button";
+import { Card, CardDescription, CardTitle } from "@/components/ui/card";
+import { FieldError, Input, Label } from "@/components/ui/input";
 import { newWorkspaceSlug, workspaceNameError } from "./members";
 import { useSwitchWorkspace } from "./switch-workspace";
 

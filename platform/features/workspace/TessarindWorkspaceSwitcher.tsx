@@ -2,11 +2,11 @@ import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { ChevronsUpDown, Plus } from "lucide-react";
-import { useAppStore } from "../../app/app-store";
-import { buildContactSupportErrorMessage, toast } from "../../app/notify";
-import { queries } from "../../app/queries";
-import { activeWorkspaceOf } from "../../app/workspace";
-import { SearchablePopover, popoverItemClass } from "../../components/ui/searchable-popover";
+import { useAppStore } from "@/app/app-store";
+import { buildContactSupportErrorMessage, toast } from "@/app/notify";
+import { queries } from "@/app/queries";
+import { activeWorkspaceOf } from "@/app/workspace";
+import { SearchablePopover, popoverItemClass } from "@/components/ui/searchable-popover";
 import { filterWorkspaces } from "./members";
 import { useSwitchWorkspace } from "./switch-workspace";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 
-vi.mock("../../app/auth/auth-client", () => ({ authClient: {} }));
+vi.mock("@/app/auth/auth-client", () => ({ authClient: {} }));
 import { switchWorkspace } from "./switch-workspace";
 
 function fakes(error: { message?: string } | null) {

@@ -1,7 +1,7 @@
 import { useCallback } from "react";
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useRouter } from "@tanstack/react-router";
-import { authClient } from "../../app/auth/auth-client";
+import { authClient } from "@/app/auth/auth-client";
 
 interface SwitchDependencies {
   queryClient: Pick<QueryClient, "resetQueries">;

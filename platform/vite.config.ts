@@ -23,7 +23,10 @@ function buildIdentity() {
   let commit = process.env.TESSARIND_COMMIT ?? "";
   if (!commit) {
     try {
-      commit = execFileSync("git", ["rev-parse", "HEAD"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
+      commit = execFileSync("git", ["rev-parse", "HEAD"], {
+        encoding: "utf8",
+        stdio: ["ignore", "pipe", "ignore"],
+      }).trim();
     } catch {
       commit = "";
     }

@@ -30,9 +30,21 @@ describe("base URL", () => {
 
 describe("request building", () => {
   it.each([
-    ["plain segments keep their spelling", (api: any) => api.notifications["unread-count"].get(), "/notifications/unread-count"],
-    ["camelCase segments stay camelCase", (api: any) => api.inboxes({ id: "inb_1" }).receivers.get(), "/inboxes/inb_1/receivers"],
-    ["an object's single value becomes the element", (api: any) => api.contacts({ contactId: "c_9" }).appointments.get(), "/contacts/c_9/appointments"],
+    [
+      "plain segments keep their spelling",
+      (api: any) => api.notifications["unread-count"].get(),
+      "/notifications/unread-count",
+    ],
+    [
+      "camelCase segments stay camelCase",
+      (api: any) => api.inboxes({ id: "inb_1" }).receivers.get(),
+      "/inboxes/inb_1/receivers",
+    ],
+    [
+      "an object's single value becomes the element",
+      (api: any) => api.contacts({ contactId: "c_9" }).appointments.get(),
+      "/contacts/c_9/appointments",
+    ],
     ["an id cannot add path elements", (api: any) => api.contacts({ id: "../admin" }).get(), "/contacts/..%2Fadmin"],
   ])("%s", async (_name, call, path) => {
     const { calls, fetchImpl } = recordingFetch();
@@ -49,7 +61,11 @@ describe("request building", () => {
   it.each([
     ["absent values are skipped", { a: null, b: undefined, c: 0 }, "?c=0"],
     ["an array repeats its key", { ids: ["a 1", "b&2"] }, "?ids=a%201&ids=b%262"],
-    ["a date becomes ISO text", { from: new Date(Date.UTC(2026, 0, 2, 3, 4, 5)) }, "?from=2026-01-02T03%3A04%3A05.000Z"],
+    [
+      "a date becomes ISO text",
+      { from: new Date(Date.UTC(2026, 0, 2, 3, 4, 5)) },
+      "?from=2026-01-02T03%3A04%3A05.000Z",
+    ],
     ["an object becomes JSON text", { f: { x: 1 } }, "?f=%7B%22x%22%3A1%7D"],
     ["insertion order is kept", { z: 1, a: 2 }, "?z=1&a=2"],
     ["nothing to send gives no question mark", {}, ""],
@@ -80,7 +96,10 @@ describe("request building", () => {
 
   it("a content type in the options wins", async () => {
     const { calls, fetchImpl } = recordingFetch();
-    await createServiceClient("http://svc", fetchImpl).notes.post({ a: 1 }, { headers: { "content-type": "application/merge-patch+json" } });
+    await createServiceClient("http://svc", fetchImpl).notes.post(
+      { a: 1 },
+      { headers: { "content-type": "application/merge-patch+json" } },
+    );
     expect(new Headers(calls[0].init.headers).get("content-type")).toBe("application/merge-patch+json");
   });
 
@@ -114,11 +133,15 @@ describe("request building", () => {
 
 describe("response parsing", () => {
   it.each([
-    ["JSON with a timestamp field", json({ at: "2026-05-01T08:30:00Z", note: "seen 2026-05-01T08:30:00Z today" }), (d: any) => {
-      expect(d.at).toBeInstanceOf(Date);
-      expect(d.at.toISOString()).toBe("2026-05-01T08:30:00.000Z");
-      expect(d.note).toBe("seen 2026-05-01T08:30:00Z today");
-    }],
+    [
+      "JSON with a timestamp field",
+      json({ at: "2026-05-01T08:30:00Z", note: "seen 2026-05-01T08:30:00Z today" }),
+      (d: any) => {
+        expect(d.at).toBeInstanceOf(Date);
+        expect(d.at.toISOString()).toBe("2026-05-01T08:30:00.000Z");
+        expect(d.note).toBe("seen 2026-05-01T08:30:00Z today");
+      },
+    ],
     ["the digits 42", text("42"), (d: any) => expect(d).toBe(42)],
     ["the text true", text("true"), (d: any) => expect(d).toBe(true)],
     ["the text false", text("false"), (d: any) => expect(d).toBe(false)],
@@ -126,10 +149,14 @@ describe("response parsing", () => {
     ["text that looks like JSON", text('{"a":[1]}'), (d: any) => expect(d).toEqual({ a: [1] })],
     ["text that is a date", text("2026-05-01T08:30:00+02:00"), (d: any) => expect(d).toBeInstanceOf(Date)],
     ["ordinary text", text("hello 42"), (d: any) => expect(d).toBe("hello 42")],
-    ["bytes", new Response(new Uint8Array([1, 2, 3]), { headers: { "content-type": "application/octet-stream" } }), (d: any) => {
-      expect(d).toBeInstanceOf(Uint8Array);
-      expect([...d]).toEqual([1, 2, 3]);
-    }],
+    [
+      "bytes",
+      new Response(new Uint8Array([1, 2, 3]), { headers: { "content-type": "application/octet-stream" } }),
+      (d: any) => {
+        expect(d).toBeInstanceOf(Uint8Array);
+        expect([...d]).toEqual([1, 2, 3]);
+      },
+    ],
   ])("%s", async (_name, response, check) => {
     const { fetchImpl } = recordingFetch(() => response);
     const result = await createServiceClient("http://svc", fetchImpl).things.get();

@@ -28,5 +28,9 @@ export const appStore = {
 };
 
 export function useAppStore<T>(select: (s: AppFlags) => T): T {
-  return useSyncExternalStore(appStore.subscribe, () => select(state), () => select(initial));
+  return useSyncExternalStore(
+    appStore.subscribe,
+    () => select(state),
+    () => select(initial),
+  );
 }

@@ -1,10 +1,8 @@
 // Timestamps arrive as text; the client works with Date values. Whole-value matches
 // only: a sentence that mentions a timestamp stays text.
-const ISO_WITH_ZONE =
-  /^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2})$/i;
+const ISO_WITH_ZONE = /^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:?\d{2})$/i;
 // What Date.prototype.toString produces, e.g. "Tue Dec 15 2026 11:51:01 GMT+0000 (Coordinated Universal Time)".
-const BROWSER_DATE_TEXT =
-  /^[A-Z][a-z]{2} [A-Z][a-z]{2} \d{2} \d{4} \d{2}:\d{2}:\d{2} GMT[+-]\d{4}(?: \([^)]+\))?$/;
+const BROWSER_DATE_TEXT = /^[A-Z][a-z]{2} [A-Z][a-z]{2} \d{2} \d{4} \d{2}:\d{2}:\d{2} GMT[+-]\d{4}(?: \([^)]+\))?$/;
 const DAY_MONTH_YEAR = /^(\d{1,2})\/(\d{1,2})\/(\d{4})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$/;
 const YEAR_MONTH_DAY = /^(\d{4})\/(\d{1,2})\/(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$/;
 
@@ -12,12 +10,7 @@ function calendarDate(y: number, m: number, d: number, h = 0, min = 0, s = 0): D
   const date = new Date(y, m - 1, d, h, min, s);
   // Date rolls 31/02 over into March; such text is not a date.
   const valid =
-    date.getFullYear() === y &&
-    date.getMonth() === m - 1 &&
-    date.getDate() === d &&
-    h < 24 &&
-    min < 60 &&
-    s < 60;
+    date.getFullYear() === y && date.getMonth() === m - 1 && date.getDate() === d && h < 24 && min < 60 && s < 60;
   return valid ? date : null;
 }
 

@@ -34,7 +34,9 @@ describe("runtime settings", () => {
 
   it("refuses keys that are not public", () => {
     const settings = createSettings(base) as unknown as Record<string, unknown>;
-    expect(() => settings.DATABASE_URL).toThrow("❌ Attempted to access a server-side environment variable on the client");
+    expect(() => settings.DATABASE_URL).toThrow(
+      "❌ Attempted to access a server-side environment variable on the client",
+    );
   });
 
   it("does not expose values outside the schema, such as the build identifier", () => {

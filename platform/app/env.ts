@@ -8,9 +8,16 @@ const withDefault = (fallback: string) =>
     z.transform((v: unknown) => (v === "" || v === undefined ? fallback : v)),
     z.string(),
   );
-const flag = () => z.pipe(withDefault("false"), z.transform((v: string) => v === "true" || v === "1"));
+const flag = () =>
+  z.pipe(
+    withDefault("false"),
+    z.transform((v: string) => v === "true" || v === "1"),
+  );
 const port = () =>
-  z.pipe(withDefault("443").check(z.regex(/^\d+$/, "must be a whole number")), z.transform((v: string) => Number(v)));
+  z.pipe(
+    withDefault("443").check(z.regex(/^\d+$/, "must be a whole number")),
+    z.transform((v: string) => Number(v)),
+  );
 
 export const settingsSchema = z.object({
   PUBLIC_API_URL: z.pipe(z.transform(absent), z.string({ error: "is required" })),
@@ -55,6 +62,4 @@ export function createSettings(source: Record<string, string | undefined>): Read
   });
 }
 
-export const env = createSettings(
-  typeof __TESSARIND_SETTINGS__ === "undefined" ? {} : __TESSARIND_SETTINGS__,
-);
+export const env = createSettings(typeof __TESSARIND_SETTINGS__ === "undefined" ? {} : __TESSARIND_SETTINGS__);

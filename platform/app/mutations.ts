@@ -18,11 +18,19 @@ export const mutations = {
       create: (body: { companyName: string; email: string; name: string }) => must(api.admin.waitlist.post(body)),
     },
   },
-  agents: { update: (input: WithId) => { const [id, b] = split(input); return must(api.agents({ id }).patch(b)); } },
+  agents: {
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.agents({ id }).patch(b));
+    },
+  },
   appointments: {
     create: (body: Body) => must(api.appointments.post(body)),
     delete: (id: string) => must(api.appointments({ id }).delete()),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api.appointments({ id }).patch(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.appointments({ id }).patch(b));
+    },
   },
   appointmentTypeQuestions: {
     replace: ({ appointmentTypeId, questions }: { appointmentTypeId: string; questions: unknown[] }) =>
@@ -31,7 +39,10 @@ export const mutations = {
   appointmentTypes: {
     archive: (id: string) => must(api.appointments.types({ id }).delete()),
     create: (body: Body) => must(api.appointments.types.post(body)),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api.appointments.types({ id }).patch(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.appointments.types({ id }).patch(b));
+    },
   },
   availabilityRules: {
     replace: ({ appointmentTypeId, rules }: { appointmentTypeId: string; rules: unknown[] }) =>
@@ -46,7 +57,8 @@ export const mutations = {
   channelPhoneNumbers: {
     archive: (id: string) => must(api.channels.phone.numbers({ id }).archive.post()),
     purchase: (body: Body) => must(api.channels.phone.numbers.purchase.post(body)),
-    toggleAppointmentReminder: (id: string) => must(api.channels.phone.numbers({ id })["toggle-appointment-reminder"].post()),
+    toggleAppointmentReminder: (id: string) =>
+      must(api.channels.phone.numbers({ id })["toggle-appointment-reminder"].post()),
     unarchive: (id: string) => must(api.channels.phone.numbers({ id }).unarchive.post()),
   },
   channelSuppressions: {
@@ -59,20 +71,32 @@ export const mutations = {
   contacts: {
     create: (body: Body) => must(api.contacts.post(body)),
     delete: (id: string) => must(api.contacts({ id }).delete()),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api.contacts({ id }).patch(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.contacts({ id }).patch(b));
+    },
   },
   facets: {
     approveSuggestion: (id: string) => must(api.facets.suggestions({ id }).approve.post()),
     batchUpsertValues: (body: Body) => must(api.facets.values.batch.post(body)),
     create: (body: Body) => must(api.facets.post(body)),
     rejectSuggestion: (id: string) => must(api.facets.suggestions({ id }).reject.post()),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api.facets({ id }).patch(b)); },
-    upsertValue: (input: WithId) => { const [id, b] = split(input); return must(api.facets({ id }).values.put(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.facets({ id }).patch(b));
+    },
+    upsertValue: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.facets({ id }).values.put(b));
+    },
   },
   imports: {
     cancel: (id: string) => must(api.imports({ id }).cancel.post()),
     confirm: (id: string) => must(api.imports({ id }).confirm.post()),
-    updateColumns: (input: WithId) => { const [id, b] = split(input); return must(api.imports({ id }).columns.patch(b)); },
+    updateColumns: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.imports({ id }).columns.patch(b));
+    },
     upload: (body: { file: File } & Body) => must(api.imports.upload.post(body)),
     validate: (id: string) => must(api.imports({ id }).validate.post()),
   },
@@ -80,7 +104,10 @@ export const mutations = {
     archive: (id: string) => must(api.inboxes({ id }).archive.post()),
     create: (body: Body) => must(api.inboxes.post(body)),
     unarchive: (id: string) => must(api.inboxes({ id }).unarchive.post()),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api.inboxes({ id }).patch(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.inboxes({ id }).patch(b));
+    },
     conversations: {
       reply: ({ inboxId, conversationId, ...body }: { inboxId: string; conversationId: string } & Body) =>
         must(api.inboxes({ id: inboxId }).conversations({ id: conversationId }).reply.post(body)),
@@ -95,7 +122,8 @@ export const mutations = {
     receivers: {
       archive: ({ inboxId, receiverId }: { inboxId: string; receiverId: string }) =>
         must(api.inboxes({ id: inboxId }).receivers({ id: receiverId }).archive.post()),
-      create: ({ inboxId, ...body }: { inboxId: string } & Body) => must(api.inboxes({ id: inboxId }).receivers.post(body)),
+      create: ({ inboxId, ...body }: { inboxId: string } & Body) =>
+        must(api.inboxes({ id: inboxId }).receivers.post(body)),
       unarchive: ({ inboxId, receiverId }: { inboxId: string; receiverId: string }) =>
         must(api.inboxes({ id: inboxId }).receivers({ id: receiverId }).unarchive.post()),
       update: ({ inboxId, receiverId, ...body }: { inboxId: string; receiverId: string } & Body) =>
@@ -105,7 +133,10 @@ export const mutations = {
   knowledgeBase: {
     create: (body: Body) => must(api["knowledge-base"].post(body)),
     delete: (id: string) => must(api["knowledge-base"]({ id }).delete()),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api["knowledge-base"]({ id }).patch(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api["knowledge-base"]({ id }).patch(b));
+    },
   },
   notes: { create: (body: Body) => must(api.notes.post(body)) },
   notifications: {
@@ -116,32 +147,49 @@ export const mutations = {
   opportunities: {
     create: (body: Body) => must(api.opportunities.post(body)),
     delete: (id: string) => must(api.opportunities({ id }).delete()),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api.opportunities({ id }).patch(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.opportunities({ id }).patch(b));
+    },
     pipelines: {
       create: (body: Body) => must(api.opportunities.pipelines.post(body)),
       delete: (id: string) => must(api.opportunities.pipelines({ id }).delete()),
-      update: (input: WithId) => { const [id, b] = split(input); return must(api.opportunities.pipelines({ id }).patch(b)); },
+      update: (input: WithId) => {
+        const [id, b] = split(input);
+        return must(api.opportunities.pipelines({ id }).patch(b));
+      },
     },
     stages: {
       create: (body: Body) => must(api.opportunities.stages.post(body)),
-      update: (input: WithId) => { const [id, b] = split(input); return must(api.opportunities.stages({ id }).patch(b)); },
+      update: (input: WithId) => {
+        const [id, b] = split(input);
+        return must(api.opportunities.stages({ id }).patch(b));
+      },
     },
   },
   outbounds: {
     archive: (id: string) => must(api.outbounds({ id }).archive.post()),
     create: (body: Body) => must(api.outbounds.post(body)),
-    generateFilters: (input: WithId) => { const [id, b] = split(input); return must(api.outbounds({ id })["generate-filters"].post(b)); },
+    generateFilters: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.outbounds({ id })["generate-filters"].post(b));
+    },
     unarchive: (id: string) => must(api.outbounds({ id }).unarchive.post()),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api.outbounds({ id }).patch(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.outbounds({ id }).patch(b));
+    },
     members: {
-      add: ({ outboundId, ...body }: { outboundId: string } & Body) => must(api.outbounds({ id: outboundId }).members.post(body)),
+      add: ({ outboundId, ...body }: { outboundId: string } & Body) =>
+        must(api.outbounds({ id: outboundId }).members.post(body)),
       remove: ({ outboundId, memberId }: { outboundId: string; memberId: string }) =>
         must(api.outbounds({ id: outboundId }).members({ id: memberId }).delete()),
     },
     senders: {
       archive: ({ outboundId, senderId }: { outboundId: string; senderId: string }) =>
         must(api.outbounds({ id: outboundId }).senders({ id: senderId }).archive.post()),
-      create: ({ outboundId, ...body }: { outboundId: string } & Body) => must(api.outbounds({ id: outboundId }).senders.post(body)),
+      create: ({ outboundId, ...body }: { outboundId: string } & Body) =>
+        must(api.outbounds({ id: outboundId }).senders.post(body)),
       unarchive: ({ outboundId, senderId }: { outboundId: string; senderId: string }) =>
         must(api.outbounds({ id: outboundId }).senders({ id: senderId }).unarchive.post()),
       update: ({ outboundId, senderId, ...body }: { outboundId: string; senderId: string } & Body) =>
@@ -164,14 +212,20 @@ export const mutations = {
   tasks: {
     create: (body: Body) => must(api.tasks.post(body)),
     delete: (id: string) => must(api.tasks({ id }).delete()),
-    update: (input: WithId) => { const [id, b] = split(input); return must(api.tasks({ id }).patch(b)); },
+    update: (input: WithId) => {
+      const [id, b] = split(input);
+      return must(api.tasks({ id }).patch(b));
+    },
   },
   // Saved views hand back whatever the service answered; their screens read `error` themselves.
   views: {
     create: async (body: Body) => (await api.views.post(body)).data,
     delete: async (id: string) => (await api.views({ id }).delete()).data,
     duplicate: async (id: string) => (await api.views({ id }).duplicate.post()).data,
-    update: async (input: WithId) => { const [id, b] = split(input); return (await api.views({ id }).patch(b)).data; },
+    update: async (input: WithId) => {
+      const [id, b] = split(input);
+      return (await api.views({ id }).patch(b)).data;
+    },
   },
   workspaceUsers: {
     add: (body: { email: string; name: string; role: string }) => must(api.workspace.users.post(body)),

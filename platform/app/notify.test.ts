@@ -3,7 +3,10 @@ import { buildContactSupportErrorMessage, failureMessage } from "./notify";
 
 describe("failure texts", () => {
   it.each([
-    ["Failed to send verification code, please try again.", "Failed to send verification code, please try again. Contact help@x.io if you need any help."],
+    [
+      "Failed to send verification code, please try again.",
+      "Failed to send verification code, please try again. Contact help@x.io if you need any help.",
+    ],
     ["  Slow down  ", "Slow down. Contact help@x.io if you need any help."],
     // Only one full stop goes: the message keeps its own ellipsis-like ending.
     ["Wait..", "Wait.. Contact help@x.io if you need any help."],

@@ -15,14 +15,15 @@ const list =
   (call: Fetcher, query?: Q) =>
   async ({ signal }: { signal: AbortSignal }) =>
     (await call({ query, fetch: { signal } })).data ?? [];
-const authData = async <T,>(call: Promise<{ data: T | null }>) => (await call).data ?? null;
+const authData = async <T>(call: Promise<{ data: T | null }>) => (await call).data ?? null;
 
 export const queries = {
   activeMember: {
     get: () =>
       queryOptions({
         queryKey: queryKeys.activeMember,
-        queryFn: ({ signal }) => authData<Member>(authClient.organization.getActiveMember({ fetchOptions: { signal } })),
+        queryFn: ({ signal }) =>
+          authData<Member>(authClient.organization.getActiveMember({ fetchOptions: { signal } })),
       }),
   },
   activities: {
@@ -34,23 +35,35 @@ export const queries = {
   },
   admin: {
     users: {
-      count: () => queryOptions({ queryKey: queryKeys.admin.users.count, queryFn: data((o) => api.admin.users.count.get(o)) }),
-      get: (p: Q) => queryOptions({ queryKey: queryKeys.admin.users.list(p), queryFn: data((o) => api.admin.users.get(o), p) }),
+      count: () =>
+        queryOptions({ queryKey: queryKeys.admin.users.count, queryFn: data((o) => api.admin.users.count.get(o)) }),
+      get: (p: Q) =>
+        queryOptions({ queryKey: queryKeys.admin.users.list(p), queryFn: data((o) => api.admin.users.get(o), p) }),
     },
     waitlist: {
       count: () =>
-        queryOptions({ queryKey: queryKeys.admin.waitlist.count, queryFn: data((o) => api.admin.waitlist.count.get(o)) }),
+        queryOptions({
+          queryKey: queryKeys.admin.waitlist.count,
+          queryFn: data((o) => api.admin.waitlist.count.get(o)),
+        }),
       get: (p: Q) =>
-        queryOptions({ queryKey: queryKeys.admin.waitlist.list(p), queryFn: data((o) => api.admin.waitlist.get(o), p) }),
+        queryOptions({
+          queryKey: queryKeys.admin.waitlist.list(p),
+          queryFn: data((o) => api.admin.waitlist.get(o), p),
+        }),
     },
   },
   agents: {
-    detail: (id: string) => queryOptions({ queryKey: queryKeys.agents.detail(id), queryFn: data((o) => api.agents({ id }).get(o)) }),
+    detail: (id: string) =>
+      queryOptions({ queryKey: queryKeys.agents.detail(id), queryFn: data((o) => api.agents({ id }).get(o)) }),
     get: () => queryOptions({ queryKey: queryKeys.agents.list, queryFn: list((o) => api.agents.get(o)) }),
   },
   appointments: {
     detail: (id: string) =>
-      queryOptions({ queryKey: queryKeys.appointments.detail(id), queryFn: data((o) => api.appointments({ id }).get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.appointments.detail(id),
+        queryFn: data((o) => api.appointments({ id }).get(o)),
+      }),
     get: (range: Q) =>
       queryOptions({
         queryKey: queryKeys.appointments.list(range),
@@ -66,7 +79,8 @@ export const queries = {
       }),
   },
   appointmentTypes: {
-    get: () => queryOptions({ queryKey: queryKeys.appointmentTypes.list, queryFn: list((o) => api.appointments.types.get(o)) }),
+    get: () =>
+      queryOptions({ queryKey: queryKeys.appointmentTypes.list, queryFn: list((o) => api.appointments.types.get(o)) }),
   },
   availabilityRules: {
     get: (id: string) =>
@@ -85,7 +99,10 @@ export const queries = {
   },
   channelEmailDomains: {
     get: () =>
-      queryOptions({ queryKey: queryKeys.channelEmailDomains.list, queryFn: list((o) => api.channels.email.domains.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.channelEmailDomains.list,
+        queryFn: list((o) => api.channels.email.domains.get(o)),
+      }),
   },
   channelPhoneNumbers: {
     available: (p: Q) =>
@@ -94,32 +111,53 @@ export const queries = {
         queryFn: list((o) => api.channels.phone.numbers.available.get(o), p),
       }),
     get: () =>
-      queryOptions({ queryKey: queryKeys.channelPhoneNumbers.list, queryFn: list((o) => api.channels.phone.numbers.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.channelPhoneNumbers.list,
+        queryFn: list((o) => api.channels.phone.numbers.get(o)),
+      }),
   },
   channelSuppressions: {
     get: (p: Q) =>
-      queryOptions({ queryKey: queryKeys.channelSuppressions.list(p), queryFn: data((o) => api.channels.suppressions.get(o), p) }),
+      queryOptions({
+        queryKey: queryKeys.channelSuppressions.list(p),
+        queryFn: data((o) => api.channels.suppressions.get(o), p),
+      }),
   },
   contacts: {
     appointments: (id: string) =>
-      queryOptions({ queryKey: queryKeys.contacts.appointments(id), queryFn: list((o) => api.contacts({ id }).appointments.get(o)) }),
-    count: (p: Q) => queryOptions({ queryKey: queryKeys.contacts.count(p), queryFn: data((o) => api.contacts.count.get(o), p) }),
-    detail: (id: string) => queryOptions({ queryKey: queryKeys.contacts.detail(id), queryFn: data((o) => api.contacts({ id }).get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.contacts.appointments(id),
+        queryFn: list((o) => api.contacts({ id }).appointments.get(o)),
+      }),
+    count: (p: Q) =>
+      queryOptions({ queryKey: queryKeys.contacts.count(p), queryFn: data((o) => api.contacts.count.get(o), p) }),
+    detail: (id: string) =>
+      queryOptions({ queryKey: queryKeys.contacts.detail(id), queryFn: data((o) => api.contacts({ id }).get(o)) }),
     get: (p: Q) => queryOptions({ queryKey: queryKeys.contacts.list(p), queryFn: data((o) => api.contacts.get(o), p) }),
   },
   conversations: {
     aiDecisions: (id: string) =>
       queryOptions({
         queryKey: queryKeys.activities.byEntity("conversation", id, ["ai_decision"]),
-        queryFn: list((o) => api.activities.get(o), { entityType: "conversation", entityId: id, actions: ["ai_decision"] }),
+        queryFn: list((o) => api.activities.get(o), {
+          entityType: "conversation",
+          entityId: id,
+          actions: ["ai_decision"],
+        }),
       }),
     messages: (id: string) =>
-      queryOptions({ queryKey: queryKeys.conversations.messages(id), queryFn: list((o) => api.conversations({ id }).messages.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.conversations.messages(id),
+        queryFn: list((o) => api.conversations({ id }).messages.get(o)),
+      }),
   },
   facets: {
     get: (p: Q) => queryOptions({ queryKey: queryKeys.facets.list(p), queryFn: list((o) => api.facets.get(o), p) }),
     pendingSuggestions: (p: Q) =>
-      queryOptions({ queryKey: queryKeys.facets.pendingSuggestions(p), queryFn: list((o) => api.facets.suggestions.get(o), p) }),
+      queryOptions({
+        queryKey: queryKeys.facets.pendingSuggestions(p),
+        queryFn: list((o) => api.facets.suggestions.get(o), p),
+      }),
   },
   imports: {
     columnValues: (id: string, columnId: string) =>
@@ -127,10 +165,14 @@ export const queries = {
         queryKey: queryKeys.imports.columnValues(id, columnId),
         queryFn: list((o) => api.imports({ id }).columns({ columnId }).values.get(o)),
       }),
-    detail: (id: string) => queryOptions({ queryKey: queryKeys.imports.detail(id), queryFn: data((o) => api.imports({ id }).get(o)) }),
+    detail: (id: string) =>
+      queryOptions({ queryKey: queryKeys.imports.detail(id), queryFn: data((o) => api.imports({ id }).get(o)) }),
     get: (p: Q) => queryOptions({ queryKey: queryKeys.imports.list(p), queryFn: data((o) => api.imports.get(o), p) }),
     preview: (id: string) =>
-      queryOptions({ queryKey: queryKeys.imports.preview(id), queryFn: data((o) => api.imports({ id }).preview.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.imports.preview(id),
+        queryFn: data((o) => api.imports({ id }).preview.get(o)),
+      }),
   },
   inboxes: {
     conversations: (id: string, p?: Q) =>
@@ -138,18 +180,31 @@ export const queries = {
         queryKey: p === undefined ? queryKeys.inboxes.conversations(id) : [...queryKeys.inboxes.conversations(id), p],
         queryFn: data((o) => api.inboxes({ id }).conversations.get(o), p),
       }),
-    detail: (id: string) => queryOptions({ queryKey: queryKeys.inboxes.detail(id), queryFn: data((o) => api.inboxes({ id }).get(o)) }),
-    get: (p?: Q) => queryOptions({ queryKey: queryKeys.inboxes.list(p ?? {}), queryFn: list((o) => api.inboxes.get(o), p) }),
+    detail: (id: string) =>
+      queryOptions({ queryKey: queryKeys.inboxes.detail(id), queryFn: data((o) => api.inboxes({ id }).get(o)) }),
+    get: (p?: Q) =>
+      queryOptions({ queryKey: queryKeys.inboxes.list(p ?? {}), queryFn: list((o) => api.inboxes.get(o), p) }),
     members: (id: string) =>
-      queryOptions({ queryKey: queryKeys.inboxes.members(id), queryFn: list((o) => api.inboxes({ id }).members.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.inboxes.members(id),
+        queryFn: list((o) => api.inboxes({ id }).members.get(o)),
+      }),
     receivers: (id: string) =>
-      queryOptions({ queryKey: queryKeys.inboxes.receivers(id), queryFn: list((o) => api.inboxes({ id }).receivers.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.inboxes.receivers(id),
+        queryFn: list((o) => api.inboxes({ id }).receivers.get(o)),
+      }),
   },
   knowledgeBase: {
-    get: (p: Q) => queryOptions({ queryKey: queryKeys.knowledgeBase.list(p), queryFn: list((o) => api["knowledge-base"].get(o), p) }),
+    get: (p: Q) =>
+      queryOptions({
+        queryKey: queryKeys.knowledgeBase.list(p),
+        queryFn: list((o) => api["knowledge-base"].get(o), p),
+      }),
   },
   notifications: {
-    get: (p: Q) => queryOptions({ queryKey: queryKeys.notifications.list(p), queryFn: data((o) => api.notifications.get(o), p) }),
+    get: (p: Q) =>
+      queryOptions({ queryKey: queryKeys.notifications.list(p), queryFn: data((o) => api.notifications.get(o), p) }),
     unreadCount: () =>
       queryOptions({
         queryKey: queryKeys.notifications.unreadCount,
@@ -158,30 +213,60 @@ export const queries = {
       }),
   },
   opportunities: {
-    all: (p: Q) => queryOptions({ queryKey: queryKeys.opportunities.all(p), queryFn: list((o) => api.opportunities.get(o), p) }),
-    count: () => queryOptions({ queryKey: queryKeys.opportunities.count, queryFn: data((o) => api.opportunities.count.get(o)) }),
+    all: (p: Q) =>
+      queryOptions({ queryKey: queryKeys.opportunities.all(p), queryFn: list((o) => api.opportunities.get(o), p) }),
+    count: () =>
+      queryOptions({ queryKey: queryKeys.opportunities.count, queryFn: data((o) => api.opportunities.count.get(o)) }),
     detail: (id: string) =>
-      queryOptions({ queryKey: queryKeys.opportunities.detail(id), queryFn: data((o) => api.opportunities({ id }).get(o)) }),
-    get: (p: Q) => queryOptions({ queryKey: queryKeys.opportunities.list(p), queryFn: data((o) => api.opportunities.get(o), p) }),
+      queryOptions({
+        queryKey: queryKeys.opportunities.detail(id),
+        queryFn: data((o) => api.opportunities({ id }).get(o)),
+      }),
+    get: (p: Q) =>
+      queryOptions({ queryKey: queryKeys.opportunities.list(p), queryFn: data((o) => api.opportunities.get(o), p) }),
     pipelines: () =>
-      queryOptions({ queryKey: queryKeys.opportunities.pipelines, queryFn: list((o) => api.opportunities.pipelines.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.opportunities.pipelines,
+        queryFn: list((o) => api.opportunities.pipelines.get(o)),
+      }),
     stages: (p?: Q) =>
-      queryOptions({ queryKey: queryKeys.opportunities.stages(p ?? {}), queryFn: list((o) => api.opportunities.stages.get(o), p) }),
+      queryOptions({
+        queryKey: queryKeys.opportunities.stages(p ?? {}),
+        queryFn: list((o) => api.opportunities.stages.get(o), p),
+      }),
   },
   outbounds: {
     aggregateStats: () =>
       queryOptions({ queryKey: queryKeys.outbounds.aggregateStats, queryFn: data((o) => api.outbounds.stats.get(o)) }),
     conversations: (id: string) =>
-      queryOptions({ queryKey: queryKeys.outbounds.conversations(id), queryFn: data((o) => api.outbounds({ id }).conversations.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.outbounds.conversations(id),
+        queryFn: data((o) => api.outbounds({ id }).conversations.get(o)),
+      }),
     dailyActivity: (id: string) =>
-      queryOptions({ queryKey: queryKeys.outbounds.dailyActivity(id), queryFn: list((o) => api.outbounds({ id }).stats.daily.get(o)) }),
-    detail: (id: string) => queryOptions({ queryKey: queryKeys.outbounds.detail(id), queryFn: data((o) => api.outbounds({ id }).get(o)) }),
-    get: (p: Q) => queryOptions({ queryKey: queryKeys.outbounds.list(p), queryFn: data((o) => api.outbounds.get(o), p) }),
+      queryOptions({
+        queryKey: queryKeys.outbounds.dailyActivity(id),
+        queryFn: list((o) => api.outbounds({ id }).stats.daily.get(o)),
+      }),
+    detail: (id: string) =>
+      queryOptions({ queryKey: queryKeys.outbounds.detail(id), queryFn: data((o) => api.outbounds({ id }).get(o)) }),
+    get: (p: Q) =>
+      queryOptions({ queryKey: queryKeys.outbounds.list(p), queryFn: data((o) => api.outbounds.get(o), p) }),
     members: (id: string) =>
-      queryOptions({ queryKey: queryKeys.outbounds.members(id), queryFn: list((o) => api.outbounds({ id }).members.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.outbounds.members(id),
+        queryFn: list((o) => api.outbounds({ id }).members.get(o)),
+      }),
     senders: (id: string) =>
-      queryOptions({ queryKey: queryKeys.outbounds.senders(id), queryFn: list((o) => api.outbounds({ id }).senders.get(o)) }),
-    stats: (id: string) => queryOptions({ queryKey: queryKeys.outbounds.stats(id), queryFn: data((o) => api.outbounds({ id }).stats.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.outbounds.senders(id),
+        queryFn: list((o) => api.outbounds({ id }).senders.get(o)),
+      }),
+    stats: (id: string) =>
+      queryOptions({
+        queryKey: queryKeys.outbounds.stats(id),
+        queryFn: data((o) => api.outbounds({ id }).stats.get(o)),
+      }),
     statusBreakdown: (id: string) =>
       queryOptions({
         queryKey: queryKeys.outbounds.statusBreakdown(id),
@@ -189,9 +274,16 @@ export const queries = {
       }),
   },
   preferences: {
-    get: () => queryOptions({ queryKey: queryKeys.preferences.effective, queryFn: data((o) => api.workspace.preferences.get(o)) }),
+    get: () =>
+      queryOptions({
+        queryKey: queryKeys.preferences.effective,
+        queryFn: data((o) => api.workspace.preferences.get(o)),
+      }),
     getWorkspaceDefaults: () =>
-      queryOptions({ queryKey: queryKeys.preferences.defaults, queryFn: data((o) => api.workspace.preferences.defaults.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.preferences.defaults,
+        queryFn: data((o) => api.workspace.preferences.defaults.get(o)),
+      }),
   },
   session: {
     get: () =>
@@ -202,16 +294,27 @@ export const queries = {
   },
   taskSuggestions: {
     pending: () =>
-      queryOptions({ queryKey: queryKeys.taskSuggestions.pending, queryFn: list((o) => api["task-suggestions"].pending.get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.taskSuggestions.pending,
+        queryFn: list((o) => api["task-suggestions"].pending.get(o)),
+      }),
   },
   tasks: {
     byContact: (id: string) =>
-      queryOptions({ queryKey: queryKeys.tasks.byContact(id), queryFn: list((o) => api.tasks["by-contact"]({ id }).get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.tasks.byContact(id),
+        queryFn: list((o) => api.tasks["by-contact"]({ id }).get(o)),
+      }),
     byOpportunity: (id: string) =>
-      queryOptions({ queryKey: queryKeys.tasks.byOpportunity(id), queryFn: list((o) => api.tasks["by-opportunity"]({ id }).get(o)) }),
-    detail: (id: string) => queryOptions({ queryKey: queryKeys.tasks.detail(id), queryFn: data((o) => api.tasks({ id }).get(o)) }),
+      queryOptions({
+        queryKey: queryKeys.tasks.byOpportunity(id),
+        queryFn: list((o) => api.tasks["by-opportunity"]({ id }).get(o)),
+      }),
+    detail: (id: string) =>
+      queryOptions({ queryKey: queryKeys.tasks.detail(id), queryFn: data((o) => api.tasks({ id }).get(o)) }),
     get: (p: Q) => queryOptions({ queryKey: queryKeys.tasks.list(p), queryFn: data((o) => api.tasks.get(o), p) }),
-    myTasks: (p: Q) => queryOptions({ queryKey: queryKeys.tasks.myTasks(p), queryFn: data((o) => api.tasks["my-tasks"].get(o), p) }),
+    myTasks: (p: Q) =>
+      queryOptions({ queryKey: queryKeys.tasks.myTasks(p), queryFn: data((o) => api.tasks["my-tasks"].get(o), p) }),
   },
   views: {
     get: (p: Q) => queryOptions({ queryKey: queryKeys.views.list(p), queryFn: list((o) => api.views.get(o), p) }),

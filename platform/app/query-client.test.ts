@@ -20,12 +20,19 @@ describe("query cache", () => {
       queryKeys.tasks.byContact("c1"),
     ];
     const observers = keys.map((queryKey) =>
-      client.getQueryCache().build(client, { queryKey: [...queryKey], queryFn: async () => (fetched.push(JSON.stringify(queryKey)), 1) }),
+      client
+        .getQueryCache()
+        .build(client, { queryKey: [...queryKey], queryFn: async () => (fetched.push(JSON.stringify(queryKey)), 1) }),
     );
     await Promise.all(observers.map((q) => q.fetch()));
     fetched.length = 0;
     await client.invalidateQueries({ queryKey: queryKeys.contacts.root, refetchType: "all" });
-    expect(fetched.sort()).toEqual(keys.slice(0, 4).map((k) => JSON.stringify(k)).sort());
+    expect(fetched.sort()).toEqual(
+      keys
+        .slice(0, 4)
+        .map((k) => JSON.stringify(k))
+        .sort(),
+    );
   });
 
   it("every resource's root is a prefix of its keys", () => {

@@ -1,7 +1,10 @@
 type P = unknown;
 
 const withRoot = <const R extends string, T extends object>(name: R, keys: T) => ({ root: [name] as const, ...keys });
-const detail = <const R extends string>(name: R) => (id: string) => [name, "detail", id] as const;
+const detail =
+  <const R extends string>(name: R) =>
+  (id: string) =>
+    [name, "detail", id] as const;
 
 export const queryKeys = {
   activeMember: ["active-member"] as const,

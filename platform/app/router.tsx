@@ -146,7 +146,13 @@ const upNextIndexRoute = createRoute({
   },
 });
 const upNextRoute = screen(toMain, "up-next/$tab", "Up next");
-const tasksRoute = createRoute({ getParentRoute: toMain, path: "tasks", validateSearch: listSearch, staticData: { title: "Tasks" }, component: placeholder });
+const tasksRoute = createRoute({
+  getParentRoute: toMain,
+  path: "tasks",
+  validateSearch: listSearch,
+  staticData: { title: "Tasks" },
+  component: placeholder,
+});
 const taskRoute = screen(toMain, "tasks/$taskId", "Task");
 const contactsRoute = createRoute({
   getParentRoute: toMain,

@@ -37,7 +37,10 @@ describe("addresses", () => {
   });
 
   it("drops a detail kind without a panel instead of failing the route", () => {
-    expect(detailSearch.parse({ detailId: "x", detailObject: "invoice" })).toEqual({ detailId: "x", detailObject: undefined });
+    expect(detailSearch.parse({ detailId: "x", detailObject: "invoice" })).toEqual({
+      detailId: "x",
+      detailObject: undefined,
+    });
   });
 
   it("reads page numbers given as text and ignores nonsense", () => {

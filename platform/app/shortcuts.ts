@@ -1,6 +1,7 @@
 import { useEffect, useRef } from "react";
 
-export const isMac = typeof navigator !== "undefined" && /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent);
+export const isMac =
+  typeof navigator !== "undefined" && /Mac|iPhone|iPad/.test(navigator.platform || navigator.userAgent);
 
 /** Keys typed into a field belong to the field, never to a shortcut. */
 export function isFormField(target: EventTarget | null): boolean {

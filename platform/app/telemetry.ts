@@ -33,7 +33,11 @@ export function logPagePerformance(name: string, value: number) {
 
 /** Records the largest contentful paint and flushes it when the page is hidden. */
 export function startPagePerformanceLog() {
-  if (typeof PerformanceObserver === "undefined" || !PerformanceObserver.supportedEntryTypes?.includes("largest-contentful-paint")) return;
+  if (
+    typeof PerformanceObserver === "undefined" ||
+    !PerformanceObserver.supportedEntryTypes?.includes("largest-contentful-paint")
+  )
+    return;
   let lcp: number | null = null;
   new PerformanceObserver((list) => {
     const last = list.getEntries().at(-1);

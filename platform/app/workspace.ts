@@ -5,9 +5,7 @@ import { queries } from "./queries";
 import { queryKeys } from "./query-keys";
 
 export type WorkspaceDecision =
-  | { kind: "ok"; workspaceId: string }
-  | { kind: "activate"; workspaceId: string }
-  | { kind: "none" };
+  { kind: "ok"; workspaceId: string } | { kind: "activate"; workspaceId: string } | { kind: "none" };
 
 /** What entering the signed-in layout does with the session's active workspace. */
 export function decideActiveWorkspace(activeId: string | null | undefined, workspaces: Workspace[]): WorkspaceDecision {

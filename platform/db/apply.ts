@@ -28,7 +28,8 @@ const pad = (n: number) => String(n).padStart(2, "0");
 const utcDay = (d: Date) => `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())}`;
 const localDay = (d: Date) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
 // The service client reads a bare calendar date ("2024-05-01") as local midnight.
-const isLocalMidnight = (d: Date) => d.getHours() === 0 && d.getMinutes() === 0 && d.getSeconds() === 0 && d.getMilliseconds() === 0;
+const isLocalMidnight = (d: Date) =>
+  d.getHours() === 0 && d.getMinutes() === 0 && d.getSeconds() === 0 && d.getMilliseconds() === 0;
 
 /** The JSON form of one value for a column, as jsonb_to_recordset will read it. */
 function columnValue(column: Column, value: unknown): unknown {

@@ -14,8 +14,10 @@ export const desktopRuntime = () => isDesktopRuntime;
 export const fetchSyncPage = <T>(query: { cursor: number; limit: number }, signal?: AbortSignal) =>
   api.sync.get<T>({ query, fetch: { signal } });
 
-export const fetchSnapshotPage = <T>(query: { limit: number; rowOffset: number; tableIndex: number }, signal?: AbortSignal) =>
-  api.sync.snapshot.get<T>({ query, fetch: { signal } });
+export const fetchSnapshotPage = <T>(
+  query: { limit: number; rowOffset: number; tableIndex: number },
+  signal?: AbortSignal,
+) => api.sync.snapshot.get<T>({ query, fetch: { signal } });
 
 export const requestChannelAuth = (body: { channelName: string; socketId: string }) =>
   api.realtime["channel-auth"].post(body);

@@ -29,7 +29,16 @@ const state: {
   listeners: Set<(isLeader: boolean) => void>;
   schema: Promise<void> | null;
   schemaDone: boolean;
-} = { client: null, db: null, opening: null, workspaceId: null, isLeader: false, listeners: new Set(), schema: null, schemaDone: false };
+} = {
+  client: null,
+  db: null,
+  opening: null,
+  workspaceId: null,
+  isLeader: false,
+  listeners: new Set(),
+  schema: null,
+  schemaDone: false,
+};
 
 /** Timings of the page's store opening, for the cold-start measurements. */
 export const openingTimings: Record<string, number> = {};
@@ -45,7 +54,6 @@ function setLeader(value: boolean) {
   mark("leader");
   for (const listener of [...state.listeners]) listener(true);
 }
-
 
 function createWorker(): Worker {
   return new Worker(new URL("./worker.ts", import.meta.url), { type: "module", name: "tessarind-store" });
@@ -89,7 +97,9 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
         if (data?.type === "tessarind:store-leader") setLeader(true);
         else if (data?.type === "tessarind:store-failed") reject(new Error(data.message));
       });
-      worker.addEventListener("error", (event) => reject(new Error(event.message || "The store's worker failed to start")));
+      worker.addEventListener("error", (event) =>
+        reject(new Error(event.message || "The store's worker failed to start")),
+      );
     });
     const client = new PGliteWorker(worker, {
       id: storeName(workspaceId),

@@ -4,7 +4,10 @@ import type { Results } from "@electric-sql/pglite";
 import { useEffect, useState } from "react";
 import { useDbWorker } from "./providers";
 
-export function useLiveQuery<T = Record<string, unknown>>(query: string | null, params: unknown[] = []): Results<T> | undefined {
+export function useLiveQuery<T = Record<string, unknown>>(
+  query: string | null,
+  params: unknown[] = [],
+): Results<T> | undefined {
   const client = useDbWorker();
   const [result, setResult] = useState<Results<T>>();
   const key = JSON.stringify(params);

@@ -10,7 +10,9 @@ async function shape(pg: PGlite) {
     tables: await one(
       `SELECT count(*)::int AS n FROM information_schema.tables WHERE table_schema = 'public' AND table_name <> '_migrations'`,
     ),
-    indexes: await one(`SELECT count(*)::int AS n FROM pg_indexes WHERE schemaname = 'public' AND indexname NOT LIKE '%_pkey'`),
+    indexes: await one(
+      `SELECT count(*)::int AS n FROM pg_indexes WHERE schemaname = 'public' AND indexname NOT LIKE '%_pkey'`,
+    ),
     foreignKeys: await one(`SELECT count(*)::int AS n FROM pg_constraint WHERE contype = 'f'`),
     applied: (await pg.query<{ id: number }>("SELECT id FROM _migrations ORDER BY id")).rows.map((r) => r.id),
   };
@@ -28,8 +30,8 @@ describe("schema scripts", () => {
   });
 
   it.each([
-    ["CREATE TABLE \"a\" (x text);", 'CREATE TABLE IF NOT EXISTS "a" (x text);'],
-    ["create table if not exists \"a\" (x text);", 'create table if not exists "a" (x text);'],
+    ['CREATE TABLE "a" (x text);', 'CREATE TABLE IF NOT EXISTS "a" (x text);'],
+    ['create table if not exists "a" (x text);', 'create table if not exists "a" (x text);'],
     ['CREATE INDEX "i" ON "a" USING btree ("x");', 'CREATE INDEX IF NOT EXISTS "i" ON "a" USING btree ("x");'],
     [
       'ALTER TABLE "a" ADD CONSTRAINT "c" FOREIGN KEY ("x") REFERENCES "public"."b"("id");',
@@ -60,13 +62,23 @@ describe("schema step against a store", () => {
   });
 
   it("has the columns, types and defaults the mirror relies on", async () => {
-    const { rows } = await fresh.query<{ column_name: string; data_type: string; is_nullable: string; column_default: string | null }>(
+    const { rows } = await fresh.query<{
+      column_name: string;
+      data_type: string;
+      is_nullable: string;
+      column_default: string | null;
+    }>(
       `SELECT column_name, data_type, is_nullable, column_default FROM information_schema.columns
        WHERE table_name = 'channel_phone_numbers' AND column_name IN ('capabilities', 'monthlyPrice', 'syncVersion', 'deletedAt', 'createdByWorkspaceUserId')
        ORDER BY column_name`,
     );
     expect(rows).toEqual([
-      { column_name: "capabilities", data_type: "jsonb", is_nullable: "NO", column_default: `'{"mms": false, "sms": false, "voice": false}'::jsonb` },
+      {
+        column_name: "capabilities",
+        data_type: "jsonb",
+        is_nullable: "NO",
+        column_default: `'{"mms": false, "sms": false, "voice": false}'::jsonb`,
+      },
       { column_name: "createdByWorkspaceUserId", data_type: "text", is_nullable: "YES", column_default: null },
       { column_name: "deletedAt", data_type: "timestamp without time zone", is_nullable: "YES", column_default: null },
       { column_name: "monthlyPrice", data_type: "numeric", is_nullable: "YES", column_default: null },

@@ -33,8 +33,7 @@ function buildCreateScript(): string {
     ),
     ...allTables.flatMap((table) =>
       table.indexes.map(
-        (index) =>
-          `CREATE INDEX ${q(index.name)} ON ${q(table.name)} USING btree (${index.columns.map(q).join(",")});`,
+        (index) => `CREATE INDEX ${q(index.name)} ON ${q(table.name)} USING btree (${index.columns.map(q).join(",")});`,
       ),
     ),
   ];

@@ -6,7 +6,15 @@ const sockets = vi.hoisted(() => ({ created: [] as FakePusher[] }));
 type Handler = (data: unknown) => void;
 class FakePusher {
   options: Record<string, unknown>;
-  channels = new Map<string, { name: string; handlers: Map<string, Set<Handler>>; bind: (e: string, h: Handler) => void; unbind: (e: string, h: Handler) => void }>();
+  channels = new Map<
+    string,
+    {
+      name: string;
+      handlers: Map<string, Set<Handler>>;
+      bind: (e: string, h: Handler) => void;
+      unbind: (e: string, h: Handler) => void;
+    }
+  >();
   stateHandlers = new Set<Handler>();
   disconnected = false;
   connection = {
@@ -76,7 +84,12 @@ const host = vi.hoisted(() => {
 vi.mock("./host", () => host);
 
 const deps = vi.hoisted(() => ({
-  settings: { PUBLIC_PUSHER_KEY: "key", PUBLIC_PUSHER_HOST: "127.0.0.1", PUBLIC_PUSHER_PORT: 4100, PUBLIC_ENABLE_SYNC: true },
+  settings: {
+    PUBLIC_PUSHER_KEY: "key",
+    PUBLIC_PUSHER_HOST: "127.0.0.1",
+    PUBLIC_PUSHER_PORT: 4100,
+    PUBLIC_ENABLE_SYNC: true,
+  },
   requestChannelAuth: vi.fn(),
 }));
 vi.mock("./deps", () => deps);

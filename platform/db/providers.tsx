@@ -3,7 +3,15 @@
 import { createContext, useContext, useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
 import { settings } from "./deps";
 import { applySyncEvent, catchUpSync, initialSync, stopSyncQueue } from "./engine";
-import { boundWorkspaceId, ensureTables, getDbWorker, getIsLeader, markTiming, onLeaderChange, type DbWorker } from "./host";
+import {
+  boundWorkspaceId,
+  ensureTables,
+  getDbWorker,
+  getIsLeader,
+  markTiming,
+  onLeaderChange,
+  type DbWorker,
+} from "./host";
 import { connectPusher, disconnectPusher, SYNC_EVENT, workspaceChannel } from "./realtime";
 import { getStore, type ClientStore } from "./store";
 import { SYNC_LOG_TAG } from "./sync";

@@ -73,7 +73,14 @@ export const syncMetaTable: Table = (() => {
     { name: "key", type: "text", notNull: true, default: null, primaryKey: true },
     { name: "value", type: "text", notNull: true, default: null, primaryKey: false },
   ];
-  return { name: "sync_meta", entity: "", columns, columnsByName: new Map(columns.map((c) => [c.name, c])), indexes: [], references: [] };
+  return {
+    name: "sync_meta",
+    entity: "",
+    columns,
+    columnsByName: new Map(columns.map((c) => [c.name, c])),
+    indexes: [],
+    references: [],
+  };
 })();
 
 /** Every table of the local store except the script bookkeeping, alphabetical. */

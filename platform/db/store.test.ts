@@ -2,7 +2,9 @@ import { describe, expect, it, vi } from "vitest";
 import { createStore } from "./store";
 
 function storeWith(rows: Record<string, Record<string, unknown>>) {
-  const load = vi.fn(async (_table: string, ids: string[]) => ids.filter((id) => rows[id]).map((id) => ({ ...rows[id] })));
+  const load = vi.fn(async (_table: string, ids: string[]) =>
+    ids.filter((id) => rows[id]).map((id) => ({ ...rows[id] })),
+  );
   return { store: createStore(load), load };
 }
 

@@ -15,7 +15,7 @@ afterAll(() => pg.close());
 beforeEach(() => emptyStore(pg));
 afterEach(() => vi.useRealTimers());
 
-const ok = <T,>(data: T): ServiceResult<T> => ({ data, error: null, status: 200 });
+const ok = <T>(data: T): ServiceResult<T> => ({ data, error: null, status: 200 });
 const fail = (status: number): ServiceResult<never> => {
   return { data: null, error: new ServiceError(status, `status ${status}`), status };
 };
@@ -49,7 +49,12 @@ const del = (logId: number, rowId: string, syncVersion: number): SyncEntry => ({
   data: null,
 });
 
-function harness(pages: { sync?: SyncPage[] | ((q: { cursor: number }) => ServiceResult<SyncPage>); snapshot?: (ServiceResult<SnapshotPage> | SnapshotPage)[] } = {}) {
+function harness(
+  pages: {
+    sync?: SyncPage[] | ((q: { cursor: number }) => ServiceResult<SyncPage>);
+    snapshot?: (ServiceResult<SnapshotPage> | SnapshotPage)[];
+  } = {},
+) {
   const logs: string[] = [];
   const syncCalls: number[] = [];
   const snapshotCalls: [number, number][] = [];
@@ -66,7 +71,13 @@ function harness(pages: { sync?: SyncPage[] | ((q: { cursor: number }) => Servic
     },
     fetchSnapshotPage: async (q) => {
       snapshotCalls.push([q.tableIndex, q.rowOffset]);
-      const next = snapshotQueue.shift() ?? { entries: [], hasMore: false, cursor: 0, nextTableIndex: 0, nextRowOffset: 0 };
+      const next = snapshotQueue.shift() ?? {
+        entries: [],
+        hasMore: false,
+        cursor: 0,
+        nextTableIndex: 0,
+        nextRowOffset: 0,
+      };
       return "status" in next ? next : ok(next);
     },
   });
@@ -90,9 +101,17 @@ describe("pulls", () => {
       ],
     });
     await h.engine.initialSync();
-    expect(h.snapshotCalls).toEqual([[0, 0], [0, 1], [3, 0]]);
+    expect(h.snapshotCalls).toEqual([
+      [0, 0],
+      [0, 1],
+      [3, 0],
+    ]);
     expect(await cursor()).toBe("42");
-    expect((await pg.query<{ id: string }>(`SELECT id FROM contacts ORDER BY id`)).rows.map((r) => r.id)).toEqual(["c1", "c2", "c3"]);
+    expect((await pg.query<{ id: string }>(`SELECT id FROM contacts ORDER BY id`)).rows.map((r) => r.id)).toEqual([
+      "c1",
+      "c2",
+      "c3",
+    ]);
     // The next pull reads change pages from there.
     await h.engine.initialSync();
     expect(h.syncCalls).toEqual([42]);
@@ -102,7 +121,10 @@ describe("pulls", () => {
     const h = harness();
     await h.engine.initialSync();
     await h.engine.initialSync();
-    expect(h.snapshotCalls).toEqual([[0, 0], [0, 0]]);
+    expect(h.snapshotCalls).toEqual([
+      [0, 0],
+      [0, 0],
+    ]);
     expect(await cursor()).toBeUndefined();
   });
 
@@ -133,7 +155,8 @@ describe("pulls", () => {
         await gate;
         return ok({ entries: [], hasMore: false, cursor: 5 });
       },
-      fetchSnapshotPage: async () => ok({ entries: [], hasMore: false, cursor: 0, nextTableIndex: 0, nextRowOffset: 0 }),
+      fetchSnapshotPage: async () =>
+        ok({ entries: [], hasMore: false, cursor: 0, nextTableIndex: 0, nextRowOffset: 0 }),
     });
     const first = engine.initialSync();
     await vi.waitFor(() => expect(calls).toBe(1));
@@ -164,10 +187,19 @@ describe("pulls", () => {
     expect(h.logs.some((l) => l.startsWith("snapshot batch failed (page 2), stopping:"))).toBe(true);
     // The server fixed the row by the next pull: the snapshot continues at the failed page.
     await h.engine.initialSync();
-    expect(h.snapshotCalls).toEqual([[0, 0], [1, 0], [1, 0], [2, 0]]);
+    expect(h.snapshotCalls).toEqual([
+      [0, 0],
+      [1, 0],
+      [1, 0],
+      [2, 0],
+    ]);
     expect(h.syncCalls).toEqual([]);
     expect(await cursor()).toBe("52");
-    expect((await pg.query<{ id: string }>(`SELECT id FROM contacts ORDER BY id`)).rows.map((r) => r.id)).toEqual(["c1", "c2", "c3"]);
+    expect((await pg.query<{ id: string }>(`SELECT id FROM contacts ORDER BY id`)).rows.map((r) => r.id)).toEqual([
+      "c1",
+      "c2",
+      "c3",
+    ]);
     expect((await pg.query(`SELECT * FROM sync_meta WHERE "key" <> 'syncCursor'`)).rows).toEqual([]);
   });
 });
@@ -188,19 +220,43 @@ describe("applying batches", () => {
     await h.engine.processBatch([upsert(1, contact("c1", 1, { lastName: "Stored" }))]);
     // The row in hand lacks the nullable lastName.
     await h.engine.processBatch([{ ...upsert(2, contact("c1", 2, { firstName: "Renamed" })), operation: "update" }]);
-    expect(await contactRow("c1")).toMatchObject({ firstName: "Renamed", lastName: "Stored", syncVersion: 2, email: "c1@example.com" });
+    expect(await contactRow("c1")).toMatchObject({
+      firstName: "Renamed",
+      lastName: "Stored",
+      syncVersion: 2,
+      email: "c1@example.com",
+    });
   });
 
   it.each([
-    ["upsert, delete, upsert of one row", [upsert(1, contact("c1", 1)), del(2, "c1", 2), upsert(3, contact("c1", 3, { firstName: "Back" }))], { firstName: "Back", deletedAt: null, syncVersion: 3 }],
-    ["two upserts of one row, the later wins", [upsert(1, contact("c1", 1)), upsert(2, contact("c1", 2, { firstName: "Later" }))], { firstName: "Later", syncVersion: 2 }],
-    ["a partial upsert after a full one", [upsert(1, contact("c1", 1, { lastName: "Kept" })), upsert(2, contact("c1", 2, { firstName: "Part" }))], { firstName: "Part", lastName: "Kept", syncVersion: 2 }],
-    ["an older version after a newer one", [upsert(2, contact("c1", 5, { firstName: "New" })), upsert(3, contact("c1", 4, { firstName: "Old" }))], { firstName: "New", syncVersion: 5 }],
-  ] as [string, SyncEntry[], Record<string, unknown>][])("applies %s in list order within one batch", async (_name, entries, expected) => {
-    const h = harness();
-    await h.engine.processBatch(entries);
-    expect(await contactRow("c1")).toMatchObject(expected);
-  });
+    [
+      "upsert, delete, upsert of one row",
+      [upsert(1, contact("c1", 1)), del(2, "c1", 2), upsert(3, contact("c1", 3, { firstName: "Back" }))],
+      { firstName: "Back", deletedAt: null, syncVersion: 3 },
+    ],
+    [
+      "two upserts of one row, the later wins",
+      [upsert(1, contact("c1", 1)), upsert(2, contact("c1", 2, { firstName: "Later" }))],
+      { firstName: "Later", syncVersion: 2 },
+    ],
+    [
+      "a partial upsert after a full one",
+      [upsert(1, contact("c1", 1, { lastName: "Kept" })), upsert(2, contact("c1", 2, { firstName: "Part" }))],
+      { firstName: "Part", lastName: "Kept", syncVersion: 2 },
+    ],
+    [
+      "an older version after a newer one",
+      [upsert(2, contact("c1", 5, { firstName: "New" })), upsert(3, contact("c1", 4, { firstName: "Old" }))],
+      { firstName: "New", syncVersion: 5 },
+    ],
+  ] as [string, SyncEntry[], Record<string, unknown>][])(
+    "applies %s in list order within one batch",
+    async (_name, entries, expected) => {
+      const h = harness();
+      await h.engine.processBatch(entries);
+      expect(await contactRow("c1")).toMatchObject(expected);
+    },
+  );
 
   it("never lets an older version overwrite a newer stored row or delete it", async () => {
     const h = harness();
@@ -228,7 +284,9 @@ describe("applying batches", () => {
 
   it("passes over unknown kinds but still counts them toward the cursor", async () => {
     const h = harness();
-    await h.engine.processBatch([{ id: 9, table: "noSuchThing", operation: "upsert", rowId: "x", syncVersion: 1, data: { id: "x" } }]);
+    await h.engine.processBatch([
+      { id: 9, table: "noSuchThing", operation: "upsert", rowId: "x", syncVersion: 1, data: { id: "x" } },
+    ]);
     expect(await cursor()).toBe("9");
   });
 
@@ -240,12 +298,16 @@ describe("applying batches", () => {
       try {
         const h = harness();
         await h.engine.processBatch([upsert(1, contact("c1", 1, { lastInteractionAt: "2024-05-01T12:00:00+02:00" }))]);
-        await h.engine.processBatch([upsert(2, contact("c2", 1, { lastInteractionAt: new Date(Date.UTC(2024, 4, 1, 10)) }))]);
+        await h.engine.processBatch([
+          upsert(2, contact("c2", 1, { lastInteractionAt: new Date(Date.UTC(2024, 4, 1, 10)) })),
+        ]);
         for (const id of ["c1", "c2"]) {
           const row = await contactRow(id);
           expect((row.lastInteractionAt as Date).toISOString()).toBe("2024-05-01T10:00:00.000Z");
         }
-        const stored = await pg.query<{ t: string }>(`SELECT "lastInteractionAt"::text AS t FROM contacts WHERE id = 'c1'`);
+        const stored = await pg.query<{ t: string }>(
+          `SELECT "lastInteractionAt"::text AS t FROM contacts WHERE id = 'c1'`,
+        );
         expect(stored.rows[0].t).toBe("2024-05-01 10:00:00");
       } finally {
         process.env.TZ = saved;
@@ -255,7 +317,14 @@ describe("applying batches", () => {
 });
 
 describe("real-time events", () => {
-  const event = (logId: number, id: string, v: number) => ({ logId, type: "upsert", id, syncVersion: v, table: "contact", data: contact(id, v) });
+  const event = (logId: number, id: string, v: number) => ({
+    logId,
+    type: "upsert",
+    id,
+    syncVersion: v,
+    table: "contact",
+    data: contact(id, v),
+  });
 
   it.each([
     ["a single event", event(1, "c1", 1), 1],
@@ -266,7 +335,9 @@ describe("real-time events", () => {
     h.engine.startSyncQueue();
     h.engine.applySyncEvent(payload);
     h.engine.flushEvents();
-    await vi.waitFor(async () => expect((await pg.query(`SELECT count(*)::int AS n FROM contacts`)).rows[0]).toEqual({ n: count }));
+    await vi.waitFor(async () =>
+      expect((await pg.query(`SELECT count(*)::int AS n FROM contacts`)).rows[0]).toEqual({ n: count }),
+    );
     await h.engine.whenQueueIdle();
     expect(spy).toHaveBeenCalledTimes(1);
     spy.mockRestore();
@@ -306,19 +377,36 @@ describe("real-time events", () => {
         await gate;
         return ok({ entries: [upsert(2, contact("c1", 2, { firstName: "From pull" }))], hasMore: false, cursor: 2 });
       },
-      fetchSnapshotPage: async () => ok({ entries: [], hasMore: false, cursor: 0, nextTableIndex: 0, nextRowOffset: 0 }),
+      fetchSnapshotPage: async () =>
+        ok({ entries: [], hasMore: false, cursor: 0, nextTableIndex: 0, nextRowOffset: 0 }),
     });
     engine.startSyncQueue();
     const pull = engine.initialSync();
-    engine.applySyncEvent({ logId: 3, type: "upsert", id: "c1", syncVersion: 3, table: "contact", data: contact("c1", 3, { firstName: "Event A" }) });
+    engine.applySyncEvent({
+      logId: 3,
+      type: "upsert",
+      id: "c1",
+      syncVersion: 3,
+      table: "contact",
+      data: contact("c1", 3, { firstName: "Event A" }),
+    });
     engine.flushEvents();
-    engine.applySyncEvent({ logId: 4, type: "upsert", id: "c1", syncVersion: 4, table: "contact", data: contact("c1", 4, { firstName: "Event B" }) });
+    engine.applySyncEvent({
+      logId: 4,
+      type: "upsert",
+      id: "c1",
+      syncVersion: 4,
+      table: "contact",
+      data: contact("c1", 4, { firstName: "Event B" }),
+    });
     engine.flushEvents();
     await new Promise((r) => setTimeout(r, 30));
     expect(await contactRow("c1")).toBeUndefined();
     release();
     await pull;
-    await vi.waitFor(async () => expect(await contactRow("c1")).toMatchObject({ firstName: "Event B", syncVersion: 4 }));
+    await vi.waitFor(async () =>
+      expect(await contactRow("c1")).toMatchObject({ firstName: "Event B", syncVersion: 4 }),
+    );
     expect(await cursor()).toBe("4");
   });
 });

@@ -2,9 +2,19 @@
 // The schema scripts, the sync engine and the client store all derive from this list.
 
 export type ColumnType =
-  | "text" | "text[]" | "integer" | "bigint" | "boolean" | "jsonb" | "numeric"
-  | "numeric(10, 2)" | "numeric(20, 6)" | "numeric(20, 10)" | "date"
-  | "timestamp" | "timestamp with time zone";
+  | "text"
+  | "text[]"
+  | "integer"
+  | "bigint"
+  | "boolean"
+  | "jsonb"
+  | "numeric"
+  | "numeric(10, 2)"
+  | "numeric(20, 6)"
+  | "numeric(20, 10)"
+  | "date"
+  | "timestamp"
+  | "timestamp with time zone";
 
 /** [name, type, not null, SQL default] */
 export type ColumnSpec = readonly [string, ColumnType, boolean, string | null];
@@ -24,7 +34,9 @@ export interface TableSpec {
 
 export const mirroredTableSpecs: readonly TableSpec[] = [
   {
-    name: "agents", entity: "agent", audit: true,
+    name: "agents",
+    entity: "agent",
+    audit: true,
     columns: [
       ["allowedAppointmentTypeIds", "text[]", false, "'{}'"],
       ["decisionPrompt", "text", false, null],
@@ -38,7 +50,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [],
   },
   {
-    name: "appointment_availability_exceptions", entity: "appointmentAvailabilityException", audit: true,
+    name: "appointment_availability_exceptions",
+    entity: "appointmentAvailabilityException",
+    audit: true,
     columns: [
       ["appointmentTypeId", "text", true, null],
       ["date", "text", true, null],
@@ -50,7 +64,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["appointmentTypeId", "appointment_types"]],
   },
   {
-    name: "appointment_availability_rules", entity: "appointmentAvailabilityRule", audit: true,
+    name: "appointment_availability_rules",
+    entity: "appointmentAvailabilityRule",
+    audit: true,
     columns: [
       ["appointmentTypeId", "text", true, null],
       ["days", "jsonb", true, null],
@@ -63,7 +79,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["appointmentTypeId", "appointment_types"]],
   },
   {
-    name: "appointment_participants", entity: "appointmentParticipant", audit: false,
+    name: "appointment_participants",
+    entity: "appointmentParticipant",
+    audit: false,
     columns: [
       ["appointmentId", "text", true, null],
       ["contactId", "text", false, null],
@@ -74,10 +92,16 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["workspaceUserId", "text", false, null],
     ],
     indexes: [["appointment_participants_appointment_idx", ["appointmentId"]]],
-    refs: [["appointmentId", "appointments"], ["contactId", "contacts"], ["workspaceUserId", "workspace_users"]],
+    refs: [
+      ["appointmentId", "appointments"],
+      ["contactId", "contacts"],
+      ["workspaceUserId", "workspace_users"],
+    ],
   },
   {
-    name: "appointment_type_advisors", entity: "appointmentTypeAdvisor", audit: false,
+    name: "appointment_type_advisors",
+    entity: "appointmentTypeAdvisor",
+    audit: false,
     columns: [
       ["appointmentTypeId", "text", true, null],
       ["isActive", "boolean", true, "true"],
@@ -86,10 +110,15 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["workspaceUserId", "text", true, null],
     ],
     indexes: [["appointment_type_advisors_type_idx", ["appointmentTypeId"]]],
-    refs: [["appointmentTypeId", "appointment_types"], ["workspaceUserId", "workspace_users"]],
+    refs: [
+      ["appointmentTypeId", "appointment_types"],
+      ["workspaceUserId", "workspace_users"],
+    ],
   },
   {
-    name: "appointment_type_questions", entity: "appointmentTypeQuestion", audit: true,
+    name: "appointment_type_questions",
+    entity: "appointmentTypeQuestion",
+    audit: true,
     columns: [
       ["appointmentTypeId", "text", true, null],
       ["configJson", "jsonb", false, null],
@@ -103,10 +132,15 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["sortOrder", "integer", true, "0"],
     ],
     indexes: [["appointment_type_questions_type_idx", ["appointmentTypeId"]]],
-    refs: [["appointmentTypeId", "appointment_types"], ["facetDefinitionId", "facet_definitions"]],
+    refs: [
+      ["appointmentTypeId", "appointment_types"],
+      ["facetDefinitionId", "facet_definitions"],
+    ],
   },
   {
-    name: "appointment_types", entity: "appointmentType", audit: true,
+    name: "appointment_types",
+    entity: "appointmentType",
+    audit: true,
     columns: [
       ["assignmentStrategy", "text", true, "'first_available'"],
       ["bufferAfter", "integer", true, "0"],
@@ -132,7 +166,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [],
   },
   {
-    name: "appointments", entity: "appointment", audit: true,
+    name: "appointments",
+    entity: "appointment",
+    audit: true,
     columns: [
       ["allDay", "boolean", true, "false"],
       ["appointmentTypeId", "text", false, null],
@@ -149,11 +185,19 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["title", "text", true, null],
       ["transparency", "text", true, "'opaque'"],
     ],
-    indexes: [["appointments_time_idx", ["startTime", "endTime"]], ["appointments_opportunity_idx", ["opportunityId"]]],
-    refs: [["appointmentTypeId", "appointment_types"], ["opportunityId", "opportunities"]],
+    indexes: [
+      ["appointments_time_idx", ["startTime", "endTime"]],
+      ["appointments_opportunity_idx", ["opportunityId"]],
+    ],
+    refs: [
+      ["appointmentTypeId", "appointment_types"],
+      ["opportunityId", "opportunities"],
+    ],
   },
   {
-    name: "audit_activities", entity: "auditActivity", audit: false,
+    name: "audit_activities",
+    entity: "auditActivity",
+    audit: false,
     columns: [
       ["action", "text", true, null],
       ["actorWorkspaceUserId", "text", false, null],
@@ -168,21 +212,34 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["occurredAt", "timestamp", true, null],
     ],
     indexes: [["audit_activities_entity_idx", ["entityType", "entityId"]]],
-    refs: [["actorWorkspaceUserId", "workspace_users"], ["appointmentId", "appointments"], ["callMessageId", "channel_call_messages"], ["emailMessageId", "channel_email_messages"], ["noteId", "notes"]],
+    refs: [
+      ["actorWorkspaceUserId", "workspace_users"],
+      ["appointmentId", "appointments"],
+      ["callMessageId", "channel_call_messages"],
+      ["emailMessageId", "channel_email_messages"],
+      ["noteId", "notes"],
+    ],
   },
   {
-    name: "audit_activity_entities", entity: "auditActivityEntity", audit: false,
+    name: "audit_activity_entities",
+    entity: "auditActivityEntity",
+    audit: false,
     columns: [
       ["auditActivityId", "text", true, null],
       ["entityId", "text", true, null],
       ["entityType", "text", true, null],
       ["role", "text", true, "'primary'"],
     ],
-    indexes: [["audit_activity_entities_entity_idx", ["entityType", "entityId"]], ["audit_activity_entities_activity_idx", ["auditActivityId"]]],
+    indexes: [
+      ["audit_activity_entities_entity_idx", ["entityType", "entityId"]],
+      ["audit_activity_entities_activity_idx", ["auditActivityId"]],
+    ],
     refs: [["auditActivityId", "audit_activities"]],
   },
   {
-    name: "channel_call_messages", entity: "channelCallMessage", audit: false,
+    name: "channel_call_messages",
+    entity: "channelCallMessage",
+    audit: false,
     columns: [
       ["contactId", "text", false, null],
       ["conversationId", "text", false, null],
@@ -195,11 +252,19 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["toNumber", "text", true, null],
       ["transcriptionStatus", "text", true, "'pending'"],
     ],
-    indexes: [["channel_call_messages_contact_idx", ["contactId"]], ["channel_call_messages_conversation_idx", ["conversationId"]]],
-    refs: [["contactId", "contacts"], ["phoneNumberId", "channel_phone_numbers"]],
+    indexes: [
+      ["channel_call_messages_contact_idx", ["contactId"]],
+      ["channel_call_messages_conversation_idx", ["conversationId"]],
+    ],
+    refs: [
+      ["contactId", "contacts"],
+      ["phoneNumberId", "channel_phone_numbers"],
+    ],
   },
   {
-    name: "channel_email_domains", entity: "channelEmailDomain", audit: true,
+    name: "channel_email_domains",
+    entity: "channelEmailDomain",
+    audit: true,
     columns: [
       ["archivedAt", "timestamp", false, null],
       ["archivingStartedAt", "timestamp", false, null],
@@ -218,7 +283,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [],
   },
   {
-    name: "channel_email_messages", entity: "channelEmailMessage", audit: false,
+    name: "channel_email_messages",
+    entity: "channelEmailMessage",
+    audit: false,
     columns: [
       ["bccAddresses", "jsonb", false, "'[]'::jsonb"],
       ["ccAddresses", "jsonb", false, "'[]'::jsonb"],
@@ -239,16 +306,24 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["threadId", "text", false, null],
       ["toAddresses", "jsonb", true, "'[]'::jsonb"],
     ],
-    indexes: [["channel_email_messages_contact_idx", ["contactId"]], ["channel_email_messages_thread_idx", ["threadId"]]],
-    refs: [["contactId", "contacts"], ["emailDomainId", "channel_email_domains"]],
+    indexes: [
+      ["channel_email_messages_contact_idx", ["contactId"]],
+      ["channel_email_messages_thread_idx", ["threadId"]],
+    ],
+    refs: [
+      ["contactId", "contacts"],
+      ["emailDomainId", "channel_email_domains"],
+    ],
   },
   {
-    name: "channel_phone_numbers", entity: "channelPhoneNumber", audit: true,
+    name: "channel_phone_numbers",
+    entity: "channelPhoneNumber",
+    audit: true,
     columns: [
       ["archivedAt", "timestamp", false, null],
       ["archivingStartedAt", "timestamp", false, null],
       ["assignedAt", "timestamp", false, null],
-      ["capabilities", "jsonb", true, "'{\"mms\":false,\"sms\":false,\"voice\":false}'::jsonb"],
+      ["capabilities", "jsonb", true, '\'{"mms":false,"sms":false,"voice":false}\'::jsonb'],
       ["country", "text", true, null],
       ["friendlyName", "text", false, null],
       ["monthlyPrice", "numeric(10, 2)", false, null],
@@ -261,7 +336,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [],
   },
   {
-    name: "channel_sms_messages", entity: "channelSmsMessage", audit: false,
+    name: "channel_sms_messages",
+    entity: "channelSmsMessage",
+    audit: false,
     columns: [
       ["contactId", "text", false, null],
       ["conversationId", "text", false, null],
@@ -279,11 +356,19 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["status", "text", true, "'pending'"],
       ["toNumber", "text", true, null],
     ],
-    indexes: [["channel_sms_messages_contact_idx", ["contactId"]], ["channel_sms_messages_conversation_idx", ["conversationId"]]],
-    refs: [["contactId", "contacts"], ["phoneNumberId", "channel_phone_numbers"]],
+    indexes: [
+      ["channel_sms_messages_contact_idx", ["contactId"]],
+      ["channel_sms_messages_conversation_idx", ["conversationId"]],
+    ],
+    refs: [
+      ["contactId", "contacts"],
+      ["phoneNumberId", "channel_phone_numbers"],
+    ],
   },
   {
-    name: "contacts", entity: "contact", audit: true,
+    name: "contacts",
+    entity: "contact",
+    audit: true,
     columns: [
       ["aiSummary", "text", false, null],
       ["contactAgentLastRunAt", "timestamp", false, null],
@@ -295,11 +380,17 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["ownerWorkspaceUserId", "text", false, null],
       ["phoneNumber", "text", false, null],
     ],
-    indexes: [["contacts_email_idx", ["email"]], ["contacts_phone_idx", ["phoneNumber"]], ["contacts_owner_idx", ["ownerWorkspaceUserId"]]],
+    indexes: [
+      ["contacts_email_idx", ["email"]],
+      ["contacts_phone_idx", ["phoneNumber"]],
+      ["contacts_owner_idx", ["ownerWorkspaceUserId"]],
+    ],
     refs: [["ownerWorkspaceUserId", "workspace_users"]],
   },
   {
-    name: "conversation_messages", entity: "conversationMessage", audit: false,
+    name: "conversation_messages",
+    entity: "conversationMessage",
+    audit: false,
     columns: [
       ["channelCallMessageId", "text", false, null],
       ["channelEmailMessageId", "text", false, null],
@@ -312,10 +403,17 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["sequence", "integer", true, null],
     ],
     indexes: [["conversation_messages_conversation_idx", ["conversationId"]]],
-    refs: [["channelCallMessageId", "channel_call_messages"], ["channelEmailMessageId", "channel_email_messages"], ["channelSmsMessageId", "channel_sms_messages"], ["conversationId", "conversations"]],
+    refs: [
+      ["channelCallMessageId", "channel_call_messages"],
+      ["channelEmailMessageId", "channel_email_messages"],
+      ["channelSmsMessageId", "channel_sms_messages"],
+      ["conversationId", "conversations"],
+    ],
   },
   {
-    name: "conversations", entity: "conversation", audit: false,
+    name: "conversations",
+    entity: "conversation",
+    audit: false,
     columns: [
       ["agentId", "text", true, null],
       ["assignedAt", "timestamp", false, null],
@@ -333,11 +431,22 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["sentiment", "text", false, null],
       ["status", "text", true, "'active'"],
     ],
-    indexes: [["conversations_contact_id_idx", ["contactId"]], ["conversations_inbox_id_idx", ["inboxId"]], ["conversations_outbound_id_idx", ["outboundId"]], ["conversations_status_idx", ["status"]]],
-    refs: [["agentId", "agents"], ["contactId", "contacts"], ["handedOffToWorkspaceUserId", "workspace_users"]],
+    indexes: [
+      ["conversations_contact_id_idx", ["contactId"]],
+      ["conversations_inbox_id_idx", ["inboxId"]],
+      ["conversations_outbound_id_idx", ["outboundId"]],
+      ["conversations_status_idx", ["status"]],
+    ],
+    refs: [
+      ["agentId", "agents"],
+      ["contactId", "contacts"],
+      ["handedOffToWorkspaceUserId", "workspace_users"],
+    ],
   },
   {
-    name: "facet_definitions", entity: "facetDefinition", audit: true,
+    name: "facet_definitions",
+    entity: "facetDefinition",
+    audit: true,
     columns: [
       ["columnName", "text", false, null],
       ["configJson", "jsonb", false, null],
@@ -358,7 +467,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [],
   },
   {
-    name: "facet_suggestions", entity: "facetSuggestion", audit: false,
+    name: "facet_suggestions",
+    entity: "facetSuggestion",
+    audit: false,
     columns: [
       ["facetDefinitionId", "text", true, null],
       ["sourceDescription", "text", false, null],
@@ -379,7 +490,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["facetDefinitionId", "facet_definitions"]],
   },
   {
-    name: "facet_values", entity: "facetValue", audit: true,
+    name: "facet_values",
+    entity: "facetValue",
+    audit: true,
     columns: [
       ["facetDefinitionId", "text", true, null],
       ["resolvedAt", "timestamp", true, null],
@@ -398,7 +511,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["facetDefinitionId", "facet_definitions"]],
   },
   {
-    name: "inbox_members", entity: "inboxMember", audit: false,
+    name: "inbox_members",
+    entity: "inboxMember",
+    audit: false,
     columns: [
       ["activeConversationCount", "integer", true, "0"],
       ["canBeAssigned", "boolean", true, "true"],
@@ -410,10 +525,15 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["workspaceUserId", "text", true, null],
     ],
     indexes: [["inbox_members_inbox_idx", ["inboxId"]]],
-    refs: [["inboxId", "inboxes"], ["workspaceUserId", "workspace_users"]],
+    refs: [
+      ["inboxId", "inboxes"],
+      ["workspaceUserId", "workspace_users"],
+    ],
   },
   {
-    name: "inbox_receivers", entity: "inboxReceiver", audit: false,
+    name: "inbox_receivers",
+    entity: "inboxReceiver",
+    audit: false,
     columns: [
       ["archivedAt", "timestamp", false, null],
       ["archivingStartedAt", "timestamp", false, null],
@@ -427,10 +547,16 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["type", "text", true, null],
     ],
     indexes: [["inbox_receivers_inbox_idx", ["inboxId"]]],
-    refs: [["channelEmailDomainId", "channel_email_domains"], ["channelPhoneNumberId", "channel_phone_numbers"], ["inboxId", "inboxes"]],
+    refs: [
+      ["channelEmailDomainId", "channel_email_domains"],
+      ["channelPhoneNumberId", "channel_phone_numbers"],
+      ["inboxId", "inboxes"],
+    ],
   },
   {
-    name: "inbox_stats", entity: "inboxStat", audit: false,
+    name: "inbox_stats",
+    entity: "inboxStat",
+    audit: false,
     columns: [
       ["activeConversations", "integer", false, "0"],
       ["completedConversations", "integer", false, "0"],
@@ -445,7 +571,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["inboxId", "inboxes"]],
   },
   {
-    name: "inboxes", entity: "inbox", audit: true,
+    name: "inboxes",
+    entity: "inbox",
+    audit: true,
     columns: [
       ["agentId", "text", true, null],
       ["agentTrafficPercent", "integer", true, "100"],
@@ -464,7 +592,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["agentId", "agents"]],
   },
   {
-    name: "knowledge_entries", entity: "knowledgeEntry", audit: true,
+    name: "knowledge_entries",
+    entity: "knowledgeEntry",
+    audit: true,
     columns: [
       ["content", "text", true, null],
       ["expiresAt", "timestamp", false, null],
@@ -475,7 +605,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [],
   },
   {
-    name: "notes", entity: "note", audit: true,
+    name: "notes",
+    entity: "note",
+    audit: true,
     columns: [
       ["content", "text", true, null],
       ["contentHtml", "text", false, null],
@@ -485,7 +617,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [],
   },
   {
-    name: "notifications", entity: "notification", audit: false,
+    name: "notifications",
+    entity: "notification",
+    audit: false,
     columns: [
       ["actorWorkspaceUserId", "text", false, null],
       ["body", "text", false, null],
@@ -498,10 +632,15 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["workspaceUserId", "text", true, null],
     ],
     indexes: [["notifications_user_read_idx", ["workspaceUserId", "read"]]],
-    refs: [["actorWorkspaceUserId", "workspace_users"], ["workspaceUserId", "workspace_users"]],
+    refs: [
+      ["actorWorkspaceUserId", "workspace_users"],
+      ["workspaceUserId", "workspace_users"],
+    ],
   },
   {
-    name: "opportunities", entity: "opportunity", audit: true,
+    name: "opportunities",
+    entity: "opportunity",
+    audit: true,
     columns: [
       ["contactId", "text", false, null],
       ["lastInteractionAt", "timestamp", false, null],
@@ -509,19 +648,28 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["opportunityStageId", "text", true, null],
       ["ownerWorkspaceUserId", "text", false, null],
     ],
-    indexes: [["opportunities_contact_id_idx", ["contactId"]], ["opportunities_owner_idx", ["ownerWorkspaceUserId"]]],
-    refs: [["contactId", "contacts"], ["opportunityStageId", "opportunity_stages"], ["ownerWorkspaceUserId", "workspace_users"]],
+    indexes: [
+      ["opportunities_contact_id_idx", ["contactId"]],
+      ["opportunities_owner_idx", ["ownerWorkspaceUserId"]],
+    ],
+    refs: [
+      ["contactId", "contacts"],
+      ["opportunityStageId", "opportunity_stages"],
+      ["ownerWorkspaceUserId", "workspace_users"],
+    ],
   },
   {
-    name: "opportunity_pipelines", entity: "opportunityPipeline", audit: true,
-    columns: [
-      ["name", "text", true, null],
-    ],
+    name: "opportunity_pipelines",
+    entity: "opportunityPipeline",
+    audit: true,
+    columns: [["name", "text", true, null]],
     indexes: [],
     refs: [],
   },
   {
-    name: "opportunity_stages", entity: "opportunityStage", audit: true,
+    name: "opportunity_stages",
+    entity: "opportunityStage",
+    audit: true,
     columns: [
       ["createdBySystem", "boolean", true, "false"],
       ["iconColor", "text", true, "'gray'"],
@@ -539,7 +687,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["opportunityPipelineId", "opportunity_pipelines"]],
   },
   {
-    name: "outbound_members", entity: "outboundMember", audit: false,
+    name: "outbound_members",
+    entity: "outboundMember",
+    audit: false,
     columns: [
       ["lastAssignedAt", "timestamp", false, null],
       ["outboundId", "text", true, null],
@@ -547,10 +697,15 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["workspaceUserId", "text", true, null],
     ],
     indexes: [["outbound_members_outbound_idx", ["outboundId"]]],
-    refs: [["outboundId", "outbounds"], ["workspaceUserId", "workspace_users"]],
+    refs: [
+      ["outboundId", "outbounds"],
+      ["workspaceUserId", "workspace_users"],
+    ],
   },
   {
-    name: "outbound_recipients", entity: "outboundRecipient", audit: false,
+    name: "outbound_recipients",
+    entity: "outboundRecipient",
+    audit: false,
     columns: [
       ["contactId", "text", false, null],
       ["conversationId", "text", false, null],
@@ -568,11 +723,21 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["touchCount", "integer", true, "0"],
       ["variables", "jsonb", false, null],
     ],
-    indexes: [["outbound_recipients_outbound_idx", ["outboundId"]], ["outbound_recipients_contact_idx", ["contactId"]]],
-    refs: [["contactId", "contacts"], ["conversationId", "conversations"], ["outboundId", "outbounds"], ["outboundSenderId", "outbound_senders"]],
+    indexes: [
+      ["outbound_recipients_outbound_idx", ["outboundId"]],
+      ["outbound_recipients_contact_idx", ["contactId"]],
+    ],
+    refs: [
+      ["contactId", "contacts"],
+      ["conversationId", "conversations"],
+      ["outboundId", "outbounds"],
+      ["outboundSenderId", "outbound_senders"],
+    ],
   },
   {
-    name: "outbound_senders", entity: "outboundSender", audit: false,
+    name: "outbound_senders",
+    entity: "outboundSender",
+    audit: false,
     columns: [
       ["archivedAt", "timestamp", false, null],
       ["archivingStartedAt", "timestamp", false, null],
@@ -588,10 +753,16 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["weight", "integer", true, "1"],
     ],
     indexes: [["outbound_senders_outbound_idx", ["outboundId"]]],
-    refs: [["channelEmailDomainId", "channel_email_domains"], ["channelPhoneNumberId", "channel_phone_numbers"], ["outboundId", "outbounds"]],
+    refs: [
+      ["channelEmailDomainId", "channel_email_domains"],
+      ["channelPhoneNumberId", "channel_phone_numbers"],
+      ["outboundId", "outbounds"],
+    ],
   },
   {
-    name: "outbound_stats", entity: "outboundStat", audit: false,
+    name: "outbound_stats",
+    entity: "outboundStat",
+    audit: false,
     columns: [
       ["bounced", "integer", false, "0"],
       ["clicked", "integer", false, "0"],
@@ -610,7 +781,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["outboundId", "outbounds"]],
   },
   {
-    name: "outbounds", entity: "outbound", audit: true,
+    name: "outbounds",
+    entity: "outbound",
+    audit: true,
     columns: [
       ["agentId", "text", true, null],
       ["allowUnsubscribe", "boolean", true, "true"],
@@ -630,7 +803,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["agentId", "agents"]],
   },
   {
-    name: "task_reminders", entity: "taskReminder", audit: false,
+    name: "task_reminders",
+    entity: "taskReminder",
+    audit: false,
     columns: [
       ["remindAt", "timestamp", true, null],
       ["status", "text", true, "'pending'"],
@@ -638,10 +813,15 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["workspaceUserId", "text", true, null],
     ],
     indexes: [["task_reminders_task_idx", ["taskId"]]],
-    refs: [["taskId", "tasks"], ["workspaceUserId", "workspace_users"]],
+    refs: [
+      ["taskId", "tasks"],
+      ["workspaceUserId", "workspace_users"],
+    ],
   },
   {
-    name: "task_suggestions", entity: "taskSuggestion", audit: false,
+    name: "task_suggestions",
+    entity: "taskSuggestion",
+    audit: false,
     columns: [
       ["acceptedTaskId", "text", false, null],
       ["confidence", "text", true, null],
@@ -655,10 +835,15 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["title", "text", true, null],
     ],
     indexes: [["task_suggestions_contact_status_idx", ["contactId", "status"]]],
-    refs: [["acceptedTaskId", "tasks"], ["contactId", "contacts"]],
+    refs: [
+      ["acceptedTaskId", "tasks"],
+      ["contactId", "contacts"],
+    ],
   },
   {
-    name: "tasks", entity: "task", audit: true,
+    name: "tasks",
+    entity: "task",
+    audit: true,
     columns: [
       ["aiReasoning", "text", false, null],
       ["assigneeWorkspaceUserId", "text", false, null],
@@ -672,11 +857,23 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
       ["status", "text", true, "'todo'"],
       ["title", "text", true, null],
     ],
-    indexes: [["tasks_status_idx", ["status"]], ["tasks_linked_contact_idx", ["linkedContactId"]], ["tasks_linked_opportunity_idx", ["linkedOpportunityId"]], ["tasks_assignee_idx", ["assigneeWorkspaceUserId"]], ["tasks_due_date_idx", ["dueDate"]]],
-    refs: [["assigneeWorkspaceUserId", "workspace_users"], ["linkedContactId", "contacts"], ["linkedOpportunityId", "opportunities"]],
+    indexes: [
+      ["tasks_status_idx", ["status"]],
+      ["tasks_linked_contact_idx", ["linkedContactId"]],
+      ["tasks_linked_opportunity_idx", ["linkedOpportunityId"]],
+      ["tasks_assignee_idx", ["assigneeWorkspaceUserId"]],
+      ["tasks_due_date_idx", ["dueDate"]],
+    ],
+    refs: [
+      ["assigneeWorkspaceUserId", "workspace_users"],
+      ["linkedContactId", "contacts"],
+      ["linkedOpportunityId", "opportunities"],
+    ],
   },
   {
-    name: "views", entity: "view", audit: true,
+    name: "views",
+    entity: "view",
+    audit: true,
     columns: [
       ["displayJson", "jsonb", true, null],
       ["filterLogic", "text", true, "'and'"],
@@ -692,7 +889,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [],
   },
   {
-    name: "workspace_preferences", entity: "workspacePreference", audit: true,
+    name: "workspace_preferences",
+    entity: "workspacePreference",
+    audit: true,
     columns: [
       ["data", "jsonb", true, "'{}'::jsonb"],
       ["workspaceUserId", "text", false, null],
@@ -701,7 +900,9 @@ export const mirroredTableSpecs: readonly TableSpec[] = [
     refs: [["workspaceUserId", "workspace_users"]],
   },
   {
-    name: "workspace_users", entity: "workspaceUser", audit: false,
+    name: "workspace_users",
+    entity: "workspaceUser",
+    audit: false,
     columns: [
       ["displayName", "text", true, null],
       ["email", "text", false, null],

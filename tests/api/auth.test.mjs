@@ -10,11 +10,15 @@ before(async () => {
 });
 after(() => svc?.stop());
 
-const send = (email) => svc.request("POST", "/auth/email-otp/send-verification-otp", { body: { email, type: "sign-in" } });
+const send = (email) =>
+  svc.request("POST", "/auth/email-otp/send-verification-otp", { body: { email, type: "sign-in" } });
 
 test("sign-in round trip through the outbox gives an HttpOnly session cookie", async () => {
   const cookie = await svc.signIn("Demo@Example.com ");
-  const lines = (await readFile(join(svc.dataDir, "outbox.jsonl"), "utf8")).trim().split("\n").map((l) => JSON.parse(l));
+  const lines = (await readFile(join(svc.dataDir, "outbox.jsonl"), "utf8"))
+    .trim()
+    .split("\n")
+    .map((l) => JSON.parse(l));
   const mail = lines.at(-1);
   assert.equal(mail.to, "demo@example.com");
   assert.match(mail.code, /^\d{6}$/);
@@ -36,7 +40,9 @@ test("sign-in round trip through the outbox gives an HttpOnly session cookie", a
 test("the sign-in answer sets the cookie with HttpOnly and SameSite=Lax", async () => {
   await send("member@example.com");
   const code = await svc.latestCode("member@example.com");
-  const res = await svc.request("POST", "/auth/sign-in/email-otp", { body: { email: "member@example.com", otp: code } });
+  const res = await svc.request("POST", "/auth/sign-in/email-otp", {
+    body: { email: "member@example.com", otp: code },
+  });
   assert.equal(res.status, 200);
   assert.match(res.headers["set-cookie"], /tessarind\.session_token=[^;]+; Path=\/; HttpOnly; SameSite=Lax/);
 });
@@ -77,7 +83,8 @@ test("sessions can be listed and revoked, but not another user's", async () => {
   const list = await svc.request("GET", "/auth/list-sessions", { cookie: first });
   assert.equal(list.status, 200);
   assert.ok(list.body.length >= 2);
-  for (const s of list.body) for (const k of ["id", "token", "userAgent", "ipAddress", "createdAt"]) assert.ok(k in s, k);
+  for (const s of list.body)
+    for (const k of ["id", "token", "userAgent", "ipAddress", "createdAt"]) assert.ok(k in s, k);
   assert.ok(list.body.some((s) => s.token === current.token));
   const secondToken = (await svc.request("GET", "/auth/get-session", { cookie: second })).body.session.token;
 
@@ -105,7 +112,11 @@ test("CORS answers configured origins with credentials and never a foreign one",
   const foreign = await svc.request("GET", "/health", { headers: { origin: "http://evil.example" } });
   assert.equal(foreign.headers["access-control-allow-origin"], undefined);
   const cookie = await svc.signIn("demo@example.com");
-  const csrf = await svc.request("POST", "/auth/sign-out", { cookie, body: {}, headers: { origin: "http://evil.example" } });
+  const csrf = await svc.request("POST", "/auth/sign-out", {
+    cookie,
+    body: {},
+    headers: { origin: "http://evil.example" },
+  });
   assert.equal(csrf.status, 403);
   assert.notEqual((await svc.request("GET", "/auth/get-session", { cookie })).body, null);
 });
@@ -129,11 +140,22 @@ test("administration lists page forwards and back by id", async () => {
   const all = (await svc.request("GET", "/admin/users?limit=200", { cookie: operator })).body.items.map((u) => u.id);
   assert.ok(all.length >= 3, "the demo accounts are listed");
   const first = (await svc.request("GET", "/admin/users?limit=2", { cookie: operator })).body;
-  assert.deepEqual(first.items.map((u) => u.id), all.slice(0, 2));
+  assert.deepEqual(
+    first.items.map((u) => u.id),
+    all.slice(0, 2),
+  );
   assert.equal(first.pageInfo.hasNextPage, true);
-  const next = (await svc.request("GET", `/admin/users?limit=2&after=${first.pageInfo.after}`, { cookie: operator })).body;
-  assert.deepEqual(next.items.map((u) => u.id), all.slice(2, 4));
-  const back = (await svc.request("GET", `/admin/users?limit=2&before=${next.pageInfo.before}`, { cookie: operator })).body;
-  assert.deepEqual(back.items.map((u) => u.id), all.slice(0, 2));
+  const next = (await svc.request("GET", `/admin/users?limit=2&after=${first.pageInfo.after}`, { cookie: operator }))
+    .body;
+  assert.deepEqual(
+    next.items.map((u) => u.id),
+    all.slice(2, 4),
+  );
+  const back = (await svc.request("GET", `/admin/users?limit=2&before=${next.pageInfo.before}`, { cookie: operator }))
+    .body;
+  assert.deepEqual(
+    back.items.map((u) => u.id),
+    all.slice(0, 2),
+  );
   assert.equal((await svc.request("GET", "/admin/users/count", { cookie: operator })).body.count, all.length);
 });

@@ -39,7 +39,12 @@ test("the release feed and the package it names are served from the releases fol
 });
 
 test("nothing outside the releases folder is reachable, and no folder means no feed", async () => {
-  for (const path of ["/releases/.hidden", "/releases/..%2Fsecrets.json", "/releases/%2e%2e/secrets.json", "/releases/missing.tar.gz"]) {
+  for (const path of [
+    "/releases/.hidden",
+    "/releases/..%2Fsecrets.json",
+    "/releases/%2e%2e/secrets.json",
+    "/releases/missing.tar.gz",
+  ]) {
     assert.equal((await fetch(svc.apiUrl + path)).status, 404, path);
   }
   assert.equal((await fetch(`${plain.apiUrl}/latest.json`)).status, 404);

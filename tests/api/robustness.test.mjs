@@ -56,14 +56,26 @@ test("the real-time server answers bad frames with pusher:error and refuses wron
 
   const ws = new WebSocket(`ws://127.0.0.1:14315/app/${KEY}?protocol=7&client=test&version=1`);
   const events = [];
-  await new Promise((resolve) => ws.on("message", (m) => { events.push(JSON.parse(m.toString())); resolve(); }));
-  for (const frame of ["{", "[]", '{"event":42}', '{"event":"pusher:subscribe","data":{"channel":"private-workspace-x","auth":"forged:00"}}',
-    '{"event":"pusher:subscribe","data":{"channel":"public","auth":""}}', '{"event":"client-x","channel":"private-workspace-x","data":{}}']) {
+  await new Promise((resolve) =>
+    ws.on("message", (m) => {
+      events.push(JSON.parse(m.toString()));
+      resolve();
+    }),
+  );
+  for (const frame of [
+    "{",
+    "[]",
+    '{"event":42}',
+    '{"event":"pusher:subscribe","data":{"channel":"private-workspace-x","auth":"forged:00"}}',
+    '{"event":"pusher:subscribe","data":{"channel":"public","auth":""}}',
+    '{"event":"client-x","channel":"private-workspace-x","data":{}}',
+  ]) {
     ws.send(frame);
   }
   ws.send('{"event":"pusher:ping","data":{}}');
   const deadline = Date.now() + 3000;
-  while (!events.some((e) => e.event === "pusher:pong") && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+  while (!events.some((e) => e.event === "pusher:pong") && Date.now() < deadline)
+    await new Promise((r) => setTimeout(r, 20));
   ws.close();
   const names = events.map((e) => e.event);
   assert.equal(names[0], "pusher:connection_established");

@@ -14,12 +14,23 @@ before(async () => {
   });
   assert.equal(created.status, 200);
   otherWs = created.body.id;
-  assert.equal((await svc.request("POST", "/auth/organization/set-active", { cookie: operator, body: { organizationId: otherWs } })).status, 200);
+  assert.equal(
+    (
+      await svc.request("POST", "/auth/organization/set-active", {
+        cookie: operator,
+        body: { organizationId: otherWs },
+      })
+    ).status,
+    200,
+  );
 });
 after(() => svc?.stop());
 
 test("a user cannot enter, read or change another workspace", async () => {
-  const enter = await svc.request("POST", "/auth/organization/set-active", { cookie: demo, body: { organizationId: otherWs } });
+  const enter = await svc.request("POST", "/auth/organization/set-active", {
+    cookie: demo,
+    body: { organizationId: otherWs },
+  });
   assert.equal(enter.status, 403);
   const rename = await svc.request("POST", "/auth/organization/update", {
     cookie: demo,
@@ -90,6 +101,12 @@ test("simulated activity needs --dev and a known workspace", async () => {
   const ok = await svc.request("POST", "/dev/simulate", { body: { kind: "inbound_sms", workspaceId: demoWs } });
   assert.equal(ok.status, 200);
   assert.match(ok.body.conversationId, /^conv_/);
-  assert.equal((await svc.request("POST", "/dev/simulate", { body: { kind: "inbound_sms", workspaceId: "ws_nope" } })).status, 404);
-  assert.equal((await svc.request("POST", "/dev/simulate", { body: { kind: "meteor", workspaceId: demoWs } })).status, 400);
+  assert.equal(
+    (await svc.request("POST", "/dev/simulate", { body: { kind: "inbound_sms", workspaceId: "ws_nope" } })).status,
+    404,
+  );
+  assert.equal(
+    (await svc.request("POST", "/dev/simulate", { body: { kind: "meteor", workspaceId: demoWs } })).status,
+    400,
+  );
 });

@@ -22,7 +22,10 @@ function connect(authCookie) {
     disableStats: true,
     channelAuthorization: {
       customHandler: async ({ channelName, socketId }, callback) => {
-        const res = await svc.request("POST", "/realtime/channel-auth", { cookie: authCookie, body: { channelName, socketId } });
+        const res = await svc.request("POST", "/realtime/channel-auth", {
+          cookie: authCookie,
+          body: { channelName, socketId },
+        });
         if (res.status !== 200 || !res.body) callback(new Error("Channel auth failed"), null);
         else callback(null, res.body);
       },
@@ -47,7 +50,8 @@ test("a pusher-js client receives a sync-event after a write, with its change-lo
     const sim = await svc.request("POST", "/dev/simulate", { body: { kind: "inbound_call", workspaceId: ws } });
     assert.equal(sim.status, 200);
     const deadline = Date.now() + 5000;
-    while (events.length < sim.body.written.length && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+    while (events.length < sim.body.written.length && Date.now() < deadline)
+      await new Promise((r) => setTimeout(r, 20));
     assert.equal(events.length, sim.body.written.length, "one event per write");
     const conv = events.find((e) => e.table === "conversation" && e.id === sim.body.conversationId);
     assert.ok(conv, "the new conversation was announced");
@@ -88,8 +92,13 @@ test("removing a member ends their live subscription to the workspace channel", 
       frames.push(msg.event);
       if (msg.event === "pusher:connection_established") {
         const socketId = JSON.parse(msg.data).socket_id;
-        const auth = await svc.request("POST", "/realtime/channel-auth", { cookie: member, body: { channelName, socketId } });
-        socket.send(JSON.stringify({ event: "pusher:subscribe", data: { channel: channelName, auth: auth.body.auth } }));
+        const auth = await svc.request("POST", "/realtime/channel-auth", {
+          cookie: member,
+          body: { channelName, socketId },
+        });
+        socket.send(
+          JSON.stringify({ event: "pusher:subscribe", data: { channel: channelName, auth: auth.body.auth } }),
+        );
       } else if (msg.event === "pusher_internal:subscription_succeeded") resolve();
       else if (msg.event === "pusher:subscription_error") reject(new Error("refused"));
     });
@@ -116,9 +125,14 @@ test("snapshot then sync paging cover a few thousand entries exactly once and in
   }
   // Snapshot: every live row once; cursor of the snapshot's start.
   const rows = new Map();
-  let tableIndex = 0, rowOffset = 0, snapshotCursor, pages = 0;
+  let tableIndex = 0,
+    rowOffset = 0,
+    snapshotCursor,
+    pages = 0;
   for (;;) {
-    const res = await svc.request("GET", `/sync/snapshot?limit=500&tableIndex=${tableIndex}&rowOffset=${rowOffset}`, { cookie });
+    const res = await svc.request("GET", `/sync/snapshot?limit=500&tableIndex=${tableIndex}&rowOffset=${rowOffset}`, {
+      cookie,
+    });
     assert.equal(res.status, 200);
     const page = res.body;
     pages++;
@@ -136,7 +150,9 @@ test("snapshot then sync paging cover a few thousand entries exactly once and in
 
   // Sync from 0: every change in order; folding them gives the same rows.
   const folded = new Map();
-  let cursor = 0, total = 0, last = 0;
+  let cursor = 0,
+    total = 0,
+    last = 0;
   for (;;) {
     const res = await svc.request("GET", `/sync?cursor=${cursor}&limit=500`, { cookie });
     assert.equal(res.status, 200);

@@ -30,12 +30,27 @@ after(async () => {
 describe("preference documents", () => {
   test("refuse unknown values with a message that names them", async () => {
     const cases = [
-      [OWNER, "/workspace/preferences/defaults", { timezone: "Mars/Olympus_Mons" }, /Unknown time zone "Mars\/Olympus_Mons"/],
+      [
+        OWNER,
+        "/workspace/preferences/defaults",
+        { timezone: "Mars/Olympus_Mons" },
+        /Unknown time zone "Mars\/Olympus_Mons"/,
+      ],
       [OWNER, "/workspace/preferences/defaults", { timezone: "../../etc/passwd" }, /Unknown time zone/],
       [OWNER, "/workspace/preferences/defaults", { dateFormat: "dd.MM.yyyy" }, /Unknown date format "dd\.MM\.yyyy"/],
       [OWNER, "/workspace/preferences/defaults", { timeFormat: "13h" }, /Unknown time format/],
-      [OWNER, "/workspace/preferences/defaults", { businessHours: { schedule: [{ day: 7, start: "09:00", end: "17:00" }] } }, /day from 0/],
-      [OWNER, "/workspace/preferences/defaults", { businessHours: { schedule: [{ day: 1, start: "9am", end: "17:00" }] } }, /HH:MM/],
+      [
+        OWNER,
+        "/workspace/preferences/defaults",
+        { businessHours: { schedule: [{ day: 7, start: "09:00", end: "17:00" }] } },
+        /day from 0/,
+      ],
+      [
+        OWNER,
+        "/workspace/preferences/defaults",
+        { businessHours: { schedule: [{ day: 1, start: "9am", end: "17:00" }] } },
+        /HH:MM/,
+      ],
       [OWNER, "/workspace/preferences/defaults", { mainLinePhoneNumber: "call me maybe" }, /phone number/],
       [MEMBER, "/workspace/preferences", { homeView: "inbox" }, /Unknown home view "inbox"/],
       [MEMBER, "/workspace/preferences", { language: "de" }, /Unknown language/],
@@ -70,7 +85,9 @@ describe("preference documents", () => {
     assert.equal(res.body.workspaceUserId, null);
     const firstVersion = res.body.syncVersion;
 
-    res = await call(MEMBER, "PATCH", "/workspace/preferences", { data: { dateFormat: "DD MMM YYYY", homeView: "contacts" } });
+    res = await call(MEMBER, "PATCH", "/workspace/preferences", {
+      data: { dateFormat: "DD MMM YYYY", homeView: "contacts" },
+    });
     assert.equal(res.status, 200);
     assert.equal(res.body.dateFormat, "DD MMM YYYY");
     assert.equal(res.body.timeFormat, "24h", "the workspace default shows through");
@@ -123,7 +140,11 @@ describe("workspace users", () => {
   });
 
   test("a new person gets an account, a membership and a workspace user", async () => {
-    const res = await call(OWNER, "POST", "/workspace/users", { email: "  Quinn.New@Example.com ", name: "Quinn New", role: "admin" });
+    const res = await call(OWNER, "POST", "/workspace/users", {
+      email: "  Quinn.New@Example.com ",
+      name: "Quinn New",
+      role: "admin",
+    });
     assert.equal(res.status, 200, JSON.stringify(res.body));
     assert.equal(res.body.email, "quinn.new@example.com");
     assert.equal(res.body.role, "admin");
@@ -135,7 +156,10 @@ describe("workspace users", () => {
     assert.equal(org.members.find((m) => m.user.email === "quinn.new@example.com").role, "admin");
 
     const quinn = await call("quinn.new@example.com", "GET", "/auth/organization/list");
-    assert.deepEqual(quinn.body.map((w) => w.name), ["Demo Workspace"]);
+    assert.deepEqual(
+      quinn.body.map((w) => w.name),
+      ["Demo Workspace"],
+    );
   });
 });
 
@@ -149,8 +173,15 @@ describe("roles and removal", () => {
 
   test("nobody becomes owner through a role change, and unknown roles are refused", async () => {
     const { organizationId, memberId } = await addPerson("pat.promote@example.com");
-    for (const [role, status] of [["owner", 403], ["superuser", 400]]) {
-      const res = await call(OWNER, "POST", "/auth/organization/update-member-role", { memberId, organizationId, role });
+    for (const [role, status] of [
+      ["owner", 403],
+      ["superuser", 400],
+    ]) {
+      const res = await call(OWNER, "POST", "/auth/organization/update-member-role", {
+        memberId,
+        organizationId,
+        role,
+      });
       assert.equal(res.status, status, role);
     }
     const org = await members();
@@ -165,15 +196,29 @@ describe("roles and removal", () => {
       [MEMBER, "/auth/organization/update-member-role", { memberId, organizationId, role: "admin" }, 403],
       [MEMBER, "/auth/organization/remove-member", { memberIdOrEmail: memberId, organizationId }, 403],
       [OWNER, "/auth/organization/update-member-role", { memberId: self, organizationId, role: "member" }, 403],
-      ["ari.admin@example.com", "/auth/organization/remove-member", { memberIdOrEmail: admin.memberId, organizationId }, 403],
-      ["ari.admin@example.com", "/auth/organization/update-member-role", { memberId, organizationId, role: "admin" }, 200],
+      [
+        "ari.admin@example.com",
+        "/auth/organization/remove-member",
+        { memberIdOrEmail: admin.memberId, organizationId },
+        403,
+      ],
+      [
+        "ari.admin@example.com",
+        "/auth/organization/update-member-role",
+        { memberId, organizationId, role: "admin" },
+        200,
+      ],
     ];
     for (const [who, path, body, status] of cases) {
       const res = await call(who, "POST", path, body);
       assert.equal(res.status, status, `${who} ${path} ${JSON.stringify(body)} → ${JSON.stringify(res.body)}`);
     }
     const users = await call(OWNER, "GET", "/workspace/users");
-    assert.equal(users.body.find((u) => u.email === "sam.subject@example.com").role, "admin", "the workspace user follows");
+    assert.equal(
+      users.body.find((u) => u.email === "sam.subject@example.com").role,
+      "admin",
+      "the workspace user follows",
+    );
   });
 
   test("a removed member loses access to the workspace at once", async () => {
@@ -181,7 +226,10 @@ describe("roles and removal", () => {
     const { organizationId, memberId } = await addPerson(email);
     assert.equal((await call(email, "GET", "/workspace/preferences")).status, 200);
 
-    const res = await call(OWNER, "POST", "/auth/organization/remove-member", { memberIdOrEmail: memberId, organizationId });
+    const res = await call(OWNER, "POST", "/auth/organization/remove-member", {
+      memberIdOrEmail: memberId,
+      organizationId,
+    });
     assert.equal(res.status, 200);
     for (const [method, path] of [
       ["GET", "/workspace/preferences"],
@@ -200,7 +248,10 @@ describe("roles and removal", () => {
     const email = "olga.other@example.com";
     const { organizationId, memberId } = await addPerson(email);
     await call(OWNER, "POST", "/auth/organization/remove-member", { memberIdOrEmail: memberId, organizationId });
-    const created = await call(email, "POST", "/auth/organization/create", { name: "Olga's Optics", slug: `olga-${Date.now()}` });
+    const created = await call(email, "POST", "/auth/organization/create", {
+      name: "Olga's Optics",
+      slug: `olga-${Date.now()}`,
+    });
     assert.equal(created.status, 200, JSON.stringify(created.body));
     await call(email, "POST", "/auth/organization/set-active", { organizationId: created.body.id });
     const own = await call(email, "PATCH", "/workspace/preferences/defaults", { data: { location: "Olga Street" } });

@@ -33,7 +33,11 @@ test.describe("signing in and out", () => {
     await expect(page).toHaveURL(/\/signin/);
   });
 
-  test("sign-out from the user menu lands on sign-in and the old address stays closed", async ({ page, context, service }) => {
+  test("sign-out from the user menu lands on sign-in and the old address stays closed", async ({
+    page,
+    context,
+    service,
+  }) => {
     await signInWithCookie(context, service, "demo@example.com");
     await page.goto("/tasks");
     await expect(page.getByRole("heading", { name: "Tasks" })).toBeVisible();

@@ -47,6 +47,13 @@ export async function signInWithCookie(context, service, email) {
     .split(/;\s*/)
     .map((pair) => pair.split("="))
     .filter(([name, value]) => name && value !== undefined)
-    .map(([name, ...rest]) => ({ name, value: rest.join("="), domain: url.hostname, path: "/", httpOnly: true, sameSite: "Lax" }));
+    .map(([name, ...rest]) => ({
+      name,
+      value: rest.join("="),
+      domain: url.hostname,
+      path: "/",
+      httpOnly: true,
+      sameSite: "Lax",
+    }));
   await context.addCookies(cookies);
 }

@@ -59,24 +59,38 @@ test.describe("navigation shell", () => {
     await signInWithCookie(context, service, "demo@example.com");
     await page.goto("/settings/members");
     await expect(page).toHaveURL(/\/settings\/members$/);
-    await expect(page.getByRole("navigation", { name: "Settings" }).getByRole("link", { name: "Members" })).toBeVisible();
+    await expect(
+      page.getByRole("navigation", { name: "Settings" }).getByRole("link", { name: "Members" }),
+    ).toBeVisible();
   });
 
-  test("a non-operator is sent from the administration console to the home view", async ({ page, context, service }) => {
+  test("a non-operator is sent from the administration console to the home view", async ({
+    page,
+    context,
+    service,
+  }) => {
     await signInWithCookie(context, service, "demo@example.com");
     await page.goto("/admin/users");
     await expect(page).toHaveURL(/\/up-next\/me$/);
     await expect(page.getByRole("navigation", { name: "Main" }).getByText("Admin", { exact: true })).toHaveCount(0);
   });
 
-  test("an operator without a workspace is offered to create one instead of being refused", async ({ page, context, service }) => {
+  test("an operator without a workspace is offered to create one instead of being refused", async ({
+    page,
+    context,
+    service,
+  }) => {
     await signInWithCookie(context, service, "operator@example.com");
     await page.goto("/admin/users");
     await expect(page).toHaveURL(/\/new-workspace\?b=false$/);
     await expect(page.getByText("Something went wrong")).toHaveCount(0);
   });
 
-  test("the detail panel opens from the address and Escape closes it keeping other search", async ({ page, context, service }) => {
+  test("the detail panel opens from the address and Escape closes it keeping other search", async ({
+    page,
+    context,
+    service,
+  }) => {
     await signInWithCookie(context, service, "demo@example.com");
     await page.goto("/schedules?view=month&detailId=apt_1&detailObject=appointment");
     await expect(page.getByText("Meeting: apt_1")).toBeVisible();

@@ -25,7 +25,9 @@ async function signedInContext(browser, email = "demo@example.com") {
   const context = await browser.newContext({ baseURL: service.appUrl });
   const header = await service.signIn(email);
   const [name, ...rest] = header.split("=");
-  await context.addCookies([{ name, value: rest.join("="), domain: "127.0.0.1", path: "/", httpOnly: true, sameSite: "Lax" }]);
+  await context.addCookies([
+    { name, value: rest.join("="), domain: "127.0.0.1", path: "/", httpOnly: true, sameSite: "Lax" },
+  ]);
   return { context, cookie: header };
 }
 
@@ -40,7 +42,11 @@ async function snapshotIds(cookie) {
   let tableIndex = 0;
   let rowOffset = 0;
   for (;;) {
-    const res = await service.request("GET", `/sync/snapshot?limit=500&tableIndex=${tableIndex}&rowOffset=${rowOffset}`, { cookie });
+    const res = await service.request(
+      "GET",
+      `/sync/snapshot?limit=500&tableIndex=${tableIndex}&rowOffset=${rowOffset}`,
+      { cookie },
+    );
     expect(res.status).toBe(200);
     for (const entry of res.body.entries) ids.add(`${entry.table}:${entry.rowId}`);
     if (!res.body.hasMore) return ids;
@@ -52,17 +58,24 @@ async function snapshotIds(cookie) {
 const storeReady = (page) =>
   page.waitForFunction(() => globalThis.__TESSARIND_STORE__?.timings?.schema !== undefined, null, { timeout: 120_000 });
 const isLeader = (page) => page.evaluate(() => globalThis.__TESSARIND_STORE__?.isLeader() ?? false);
-const mirror = (page, sql, params = []) => page.evaluate(([s, p]) => globalThis.__TESSARIND_STORE__.query(s, p), [sql, params]);
+const mirror = (page, sql, params = []) =>
+  page.evaluate(([s, p]) => globalThis.__TESSARIND_STORE__.query(s, p), [sql, params]);
 
 async function mirroredRowCount(page) {
-  const tables = await mirror(page, `SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' AND table_name NOT IN ('sync_meta', '_migrations')`);
+  const tables = await mirror(
+    page,
+    `SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' AND table_name NOT IN ('sync_meta', '_migrations')`,
+  );
   const union = tables.map((t) => `SELECT count(*)::int AS n FROM "${t.table_name}"`).join(" UNION ALL ");
   const rows = await mirror(page, `SELECT sum(n)::int AS n FROM (${union}) AS counts`);
   return rows[0].n;
 }
 
 async function mirroredIds(page, ids) {
-  const tables = await mirror(page, `SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' AND table_name NOT IN ('sync_meta', '_migrations')`);
+  const tables = await mirror(
+    page,
+    `SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' AND table_name NOT IN ('sync_meta', '_migrations')`,
+  );
   const union = tables.map((t) => `SELECT id FROM "${t.table_name}" WHERE id = ANY($1::text[])`).join(" UNION ALL ");
   return (await mirror(page, union, [ids])).map((r) => r.id);
 }
@@ -102,7 +115,11 @@ test("signing in fills the store from the snapshot and real-time changes reach i
 
   const expected = await snapshotIds(cookie);
   expect(expected.size).toBeGreaterThan(0);
-  await expect.poll(() => page.evaluate(() => globalThis.__TESSARIND_STORE__.timings.firstSync !== undefined), { timeout: 120_000 }).toBe(true);
+  await expect
+    .poll(() => page.evaluate(() => globalThis.__TESSARIND_STORE__.timings.firstSync !== undefined), {
+      timeout: 120_000,
+    })
+    .toBe(true);
   expect(await mirroredRowCount(page)).toBe(expected.size);
   const cursor = await mirror(page, `SELECT "value" FROM sync_meta WHERE "key" = 'syncCursor'`);
   expect(Number(cursor[0].value)).toBeGreaterThan(0);
@@ -120,7 +137,11 @@ test("a restart of the service leads to exactly one catch-up, and changes flow a
   const page = await context.newPage();
   await page.goto("/");
   await storeReady(page);
-  await expect.poll(() => page.evaluate(() => globalThis.__TESSARIND_STORE__.timings.firstSync !== undefined), { timeout: 120_000 }).toBe(true);
+  await expect
+    .poll(() => page.evaluate(() => globalThis.__TESSARIND_STORE__.timings.firstSync !== undefined), {
+      timeout: 120_000,
+    })
+    .toBe(true);
   const sockets = [];
   page.on("websocket", (ws) => sockets.push(ws));
   const pulls = countRequests(page, /^\/sync\?/);
@@ -174,7 +195,10 @@ test("with sync turned off in the build, none of the store starts", async ({ bro
   // The same build with its sync setting switched off as it is served.
   await context.route(/\/assets\/.*\.js$/, async (route) => {
     const response = await route.fetch();
-    const body = (await response.text()).replace(/(PUBLIC_ENABLE_SYNC\\?["'`]?\s*:\s*\\?["'`])true(\\?["'`])/g, "$1false$2");
+    const body = (await response.text()).replace(
+      /(PUBLIC_ENABLE_SYNC\\?["'`]?\s*:\s*\\?["'`])true(\\?["'`])/g,
+      "$1false$2",
+    );
     await route.fulfill({ response, body });
   });
   const page = await context.newPage();

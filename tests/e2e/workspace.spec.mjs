@@ -15,7 +15,9 @@ async function cookieOf(service, email) {
 async function signInWithCookie(context, service, email) {
   const [name, ...value] = (await cookieOf(service, email)).split("=");
   const { hostname } = new URL(service.apiUrl);
-  await context.addCookies([{ name, value: value.join("="), domain: hostname, path: "/", httpOnly: true, sameSite: "Lax" }]);
+  await context.addCookies([
+    { name, value: value.join("="), domain: hostname, path: "/", httpOnly: true, sameSite: "Lax" },
+  ]);
 }
 
 async function owner(service) {
@@ -58,7 +60,11 @@ function memberRow(page, email) {
 }
 
 test.describe("workspaces", () => {
-  test("a user without a workspace lands on the new-workspace page and creates one", async ({ page, context, service }) => {
+  test("a user without a workspace lands on the new-workspace page and creates one", async ({
+    page,
+    context,
+    service,
+  }) => {
     const email = "nora.newcomer@example.com";
     await addMember(service, { email, name: "Nora Newcomer" });
     const { organizationId, memberId } = await memberIdOf(service, email);
@@ -90,7 +96,11 @@ test.describe("workspaces", () => {
     await expect(page.getByText(/Cannot create workspace, please contact .+\./)).toBeVisible();
   });
 
-  test("a platform administrator creates a second workspace and switches between them", async ({ page, context, service }) => {
+  test("a platform administrator creates a second workspace and switches between them", async ({
+    page,
+    context,
+    service,
+  }) => {
     await signInWithCookie(context, service, "operator@example.com");
     const cookie = await cookieOf(service, "operator@example.com");
     const before = await service.request("GET", "/auth/organization/list", { cookie });
@@ -146,7 +156,11 @@ test.describe("workspaces", () => {
 });
 
 test.describe("members and roles", () => {
-  test("an owner changes a member's role and removes a member, who then loses access", async ({ page, context, service }) => {
+  test("an owner changes a member's role and removes a member, who then loses access", async ({
+    page,
+    context,
+    service,
+  }) => {
     const riley = "riley.roles@example.com";
     await addMember(service, { email: riley, name: "Riley Roles" });
     const rileyCookie = await cookieOf(service, riley);
@@ -216,7 +230,11 @@ test.describe("members and roles", () => {
     await expect(dialog).toBeVisible();
   });
 
-  test("a plain member sees no Administration group and cannot change roles through the API", async ({ page, context, service }) => {
+  test("a plain member sees no Administration group and cannot change roles through the API", async ({
+    page,
+    context,
+    service,
+  }) => {
     const milo = "member@example.com";
     await signInWithCookie(context, service, milo);
     await page.goto("/settings/profile");
@@ -246,7 +264,11 @@ test.describe("members and roles", () => {
 });
 
 test.describe("preferences", () => {
-  test("choosing DD MMM YYYY changes the user's dates but not the workspace's format", async ({ page, context, service }) => {
+  test("choosing DD MMM YYYY changes the user's dates but not the workspace's format", async ({
+    page,
+    context,
+    service,
+  }) => {
     const hana = "hana.dates@example.com";
     await addMember(service, { email: hana, name: "Hana Dates", role: "admin" });
     const ownerCookie = await owner(service);
@@ -298,7 +320,11 @@ test.describe("preferences", () => {
     await expect(page).toHaveURL(/\/up-next\/me$/);
   });
 
-  test("the theme system follows the operating system's dark mode without a reload", async ({ page, context, service }) => {
+  test("the theme system follows the operating system's dark mode without a reload", async ({
+    page,
+    context,
+    service,
+  }) => {
     await signInWithCookie(context, service, "member@example.com");
     await page.emulateMedia({ colorScheme: "light" });
     await page.goto("/settings/profile");
@@ -315,7 +341,11 @@ test.describe("preferences", () => {
     expect(navigations).toEqual([]);
   });
 
-  test("the workspace page saves a pasted two-line address as one line and keeps business hours", async ({ page, context, service }) => {
+  test("the workspace page saves a pasted two-line address as one line and keeps business hours", async ({
+    page,
+    context,
+    service,
+  }) => {
     const email = "wes.workspace@example.com";
     await ownerOfNewWorkspace(service, { email, name: "Wes Workspace", workspace: "Harbour Dental" });
     await signInWithCookie(context, service, email);

@@ -141,7 +141,8 @@ export async function startService({
   async function signIn(email) {
     const before = (await codesFor(dir, email)).length;
     const sent = await request("POST", "/auth/email-otp/send-verification-otp", { body: { email, type: "sign-in" } });
-    if (sent.status !== 200) throw new Error(`sending a code to ${email} failed: ${sent.status} ${JSON.stringify(sent.body)}`);
+    if (sent.status !== 200)
+      throw new Error(`sending a code to ${email} failed: ${sent.status} ${JSON.stringify(sent.body)}`);
     const end = Date.now() + 5000;
     let code;
     for (;;) {

@@ -1,6 +1,12 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from "@tanstack/react-router";
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  RouterProvider,
+} from "@tanstack/react-router";
 import { http, HttpResponse } from "msw";
 import { setupServer } from "msw/node";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
@@ -58,7 +64,9 @@ describe("sign-in screen", () => {
     await userEvent.click(screen.getByRole("button", { name: "Continue" }));
     await vi.waitFor(() => expect(toasts).toHaveLength(2));
     expect(toasts[0]).toMatch(/^Too many codes requested\. Contact .+ if you need any help\.$/);
-    expect(toasts[1]).toMatch(/^Failed to send verification code, please try again\. Contact .+ if you need any help\.$/);
+    expect(toasts[1]).toMatch(
+      /^Failed to send verification code, please try again\. Contact .+ if you need any help\.$/,
+    );
     expect(screen.getByText("Welcome back")).toBeTruthy();
   });
 

@@ -25,8 +25,7 @@ export function SignInScreen() {
   const [code, setCode] = useState("");
   const [busy, setBusy] = useState(false);
 
-  const sendCode = (address: string) =>
-    authClient.emailOtp.sendVerificationOtp({ email: address, type: "sign-in" });
+  const sendCode = (address: string) => authClient.emailOtp.sendVerificationOtp({ email: address, type: "sign-in" });
 
   const reset = () => {
     setScreen("email-input");
@@ -132,15 +131,25 @@ export function SignInScreen() {
             <div className="space-y-1 text-center">
               <CardTitle>Check your email</CardTitle>
               <CardDescription>
-                Enter the verification code we sent to your email address: <span className="font-medium text-foreground">{email}</span>
+                Enter the verification code we sent to your email address:{" "}
+                <span className="font-medium text-foreground">{email}</span>
               </CardDescription>
             </div>
             <div className="flex flex-col gap-2">
-              <OtpField value={code} onChange={setCode} onComplete={(value) => void submitCode(value)} disabled={busy} />
+              <OtpField
+                value={code}
+                onChange={setCode}
+                onComplete={(value) => void submitCode(value)}
+                disabled={busy}
+              />
             </div>
             <p className="text-center text-sm text-muted-foreground">
               Didn&apos;t receive the code?{" "}
-              <button type="button" className="text-foreground underline underline-offset-4" onClick={() => void resend()}>
+              <button
+                type="button"
+                className="text-foreground underline underline-offset-4"
+                onClick={() => void resend()}
+              >
                 Resend
               </button>
             </p>

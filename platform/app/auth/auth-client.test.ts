@@ -27,9 +27,27 @@ describe("authentication client", () => {
 
   it.each([
     ["a call without fields is a GET", (a: any) => a.getSession(), "GET", "/auth/get-session", undefined],
-    ["query and fetch options alone stay a GET", (a: any) => a.listSessions({ query: { limit: 2 }, fetchOptions: {} }), "GET", "/auth/list-sessions?limit=2", undefined],
-    ["fields make a POST", (a: any) => a.emailOtp.sendVerificationOtp({ email: "a@b.c", type: "sign-in" }), "POST", "/auth/email-otp/send-verification-otp", { email: "a@b.c", type: "sign-in" }],
-    ["nested names", (a: any) => a.organization.setActive({ organizationId: "w1" }), "POST", "/auth/organization/set-active", { organizationId: "w1" }],
+    [
+      "query and fetch options alone stay a GET",
+      (a: any) => a.listSessions({ query: { limit: 2 }, fetchOptions: {} }),
+      "GET",
+      "/auth/list-sessions?limit=2",
+      undefined,
+    ],
+    [
+      "fields make a POST",
+      (a: any) => a.emailOtp.sendVerificationOtp({ email: "a@b.c", type: "sign-in" }),
+      "POST",
+      "/auth/email-otp/send-verification-otp",
+      { email: "a@b.c", type: "sign-in" },
+    ],
+    [
+      "nested names",
+      (a: any) => a.organization.setActive({ organizationId: "w1" }),
+      "POST",
+      "/auth/organization/set-active",
+      { organizationId: "w1" },
+    ],
     ["sign-out posts without fields", (a: any) => a.signOut(), "POST", "/auth/sign-out", {}],
   ])("%s", async (_name, call, method, path, body) => {
     const { calls, auth } = client(() => new Response(null, { status: 200 }));

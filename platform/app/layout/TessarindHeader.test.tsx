@@ -16,7 +16,11 @@ describe("window header", () => {
   });
 
   it("outside the desktop renders only its children, or nothing", () => {
-    const withChildren = render(<TessarindHeader desktop={false} enableNavButtons>title</TessarindHeader>);
+    const withChildren = render(
+      <TessarindHeader desktop={false} enableNavButtons>
+        title
+      </TessarindHeader>,
+    );
     expect(withChildren.container.innerHTML).toBe("title");
     cleanup();
     const empty = render(<TessarindHeader desktop={false} enableNavButtons />);

@@ -114,7 +114,10 @@ export function TessarindSearch({ open, onOpenChange }: { open: boolean; onOpenC
             <Command.List className="max-h-[min(420px,60vh)] overflow-y-auto p-2">
               {!hasResults && <div className="py-8 text-center text-sm text-muted-foreground">No results found.</div>}
               {hits.contacts.length > 0 && (
-                <Command.Group heading="Contacts" className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-muted-foreground">
+                <Command.Group
+                  heading="Contacts"
+                  className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-muted-foreground"
+                >
                   {hits.contacts.map((hit) => (
                     <Command.Item
                       key={`contact-${hit.id}`}
@@ -132,7 +135,10 @@ export function TessarindSearch({ open, onOpenChange }: { open: boolean; onOpenC
                 </Command.Group>
               )}
               {hits.opportunities.length > 0 && (
-                <Command.Group heading="Opportunities" className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-muted-foreground">
+                <Command.Group
+                  heading="Opportunities"
+                  className="[&_[cmdk-group-heading]]:px-2 [&_[cmdk-group-heading]]:py-1.5 [&_[cmdk-group-heading]]:text-xs [&_[cmdk-group-heading]]:text-muted-foreground"
+                >
                   {hits.opportunities.map((hit) => (
                     <Command.Item
                       key={`opportunity-${hit.id}`}
@@ -158,7 +164,12 @@ export function TessarindSearch({ open, onOpenChange }: { open: boolean; onOpenC
                   {group.actions.map((action) => {
                     const Icon = action.icon;
                     return (
-                      <Command.Item key={action.id} value={action.id} className={itemClass} onSelect={() => select(action)}>
+                      <Command.Item
+                        key={action.id}
+                        value={action.id}
+                        className={itemClass}
+                        onSelect={() => select(action)}
+                      >
                         {Icon && <Icon />}
                         <span className="truncate">{action.title}</span>
                       </Command.Item>

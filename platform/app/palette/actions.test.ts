@@ -17,11 +17,17 @@ describe("palette ordering and grouping", () => {
   it("orders the settings page groups by name since none is scored", () => {
     const settings = globalActions(false, true).find((a) => a.id === "quick-access.settings")!;
     expect(names(settings.children!)).toEqual(["Account", "Administration", "Features"]);
-    expect(titles(settings.children!).slice(0, 3)).toEqual(["Go to Notifications", "Go to Profile", "Go to Security & access"]);
+    expect(titles(settings.children!).slice(0, 3)).toEqual([
+      "Go to Notifications",
+      "Go to Profile",
+      "Go to Security & access",
+    ]);
   });
 
   it("breaks equal scores by title", () => {
-    const actions = groupActions(globalActions(false, false)).find((g) => g.name === "Actions")!.actions.map((a) => a.id);
+    const actions = groupActions(globalActions(false, false))
+      .find((g) => g.name === "Actions")!
+      .actions.map((a) => a.id);
     expect(actions.slice(-2)).toEqual(["actions.appointment", "actions.outbound"]);
   });
 

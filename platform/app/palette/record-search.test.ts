@@ -37,7 +37,10 @@ describe("palette record search", () => {
   it("asks for five of each kind by the right field with a like pattern, labelled by that field or the id", async () => {
     serve(
       {
-        contact: [{ id: "fd_last", key: "last_name" }, { id: "fd_first", key: "first_name" }],
+        contact: [
+          { id: "fd_last", key: "last_name" },
+          { id: "fd_first", key: "first_name" },
+        ],
         opportunity: [{ id: "fd_name", key: "name" }],
       },
       {
@@ -66,7 +69,10 @@ describe("palette record search", () => {
   });
 
   it("searches no kind whose field definition is missing", async () => {
-    serve({ contact: [{ id: "fd_email", key: "email" }], opportunity: [{ id: "fd_name", key: "name" }] }, { opportunities: [] });
+    serve(
+      { contact: [{ id: "fd_email", key: "email" }], opportunity: [{ id: "fd_name", key: "name" }] },
+      { opportunities: [] },
+    );
     const result = await searchRecords(createQueryClient(), "x");
     expect(result.contacts).toEqual([]);
     expect(requests.map((u) => u.pathname)).toEqual(["/opportunities"]);

@@ -23,7 +23,11 @@ export interface RecordSearchResult {
 }
 
 const itemsOf = (page: unknown): RecordRow[] =>
-  Array.isArray(page) ? page : Array.isArray((page as { items?: unknown })?.items) ? (page as { items: RecordRow[] }).items : [];
+  Array.isArray(page)
+    ? page
+    : Array.isArray((page as { items?: unknown })?.items)
+      ? (page as { items: RecordRow[] }).items
+      : [];
 
 export function labelOf(row: RecordRow, definitionId: string): string {
   const text = row.facetValues?.find((v) => v.facetDefinitionId === definitionId)?.valueText;

@@ -12,7 +12,13 @@ function Registers({ actions }: { actions: CommandAction[] }) {
   return null;
 }
 function Shown() {
-  return <p data-testid="ids">{useCommandActions().map((a) => a.id).join(",")}</p>;
+  return (
+    <p data-testid="ids">
+      {useCommandActions()
+        .map((a) => a.id)
+        .join(",")}
+    </p>
+  );
 }
 
 let toggle: (v: boolean) => void = () => {};

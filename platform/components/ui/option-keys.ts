@@ -11,6 +11,7 @@ export function moveOptionFocus(event: KeyboardEvent<HTMLElement>) {
   event.preventDefault();
   const current = options.indexOf(document.activeElement as HTMLElement);
   const step = event.key === "ArrowDown" ? 1 : -1;
-  const next = current === -1 ? (step === 1 ? 0 : options.length - 1) : (current + step + options.length) % options.length;
+  const next =
+    current === -1 ? (step === 1 ? 0 : options.length - 1) : (current + step + options.length) % options.length;
   options[next]!.focus();
 }

@@ -59,8 +59,14 @@ export function SearchablePopover(props: {
               className="h-8 w-full bg-transparent text-sm outline-none placeholder:text-muted-foreground"
             />
           </div>
-          <div role="listbox" aria-label={props.listLabel} className={`overflow-y-auto py-1 ${props.listClassName ?? "max-h-64"}`}>
-            {props.options.length === 0 && <p className="px-2 py-4 text-center text-sm text-muted-foreground">{props.emptyText}</p>}
+          <div
+            role="listbox"
+            aria-label={props.listLabel}
+            className={`overflow-y-auto py-1 ${props.listClassName ?? "max-h-64"}`}
+          >
+            {props.options.length === 0 && (
+              <p className="px-2 py-4 text-center text-sm text-muted-foreground">{props.emptyText}</p>
+            )}
             {props.options.map((option) => (
               <button
                 key={option.key}

@@ -36,7 +36,11 @@ describe("WeeklyScheduleEditor", () => {
     render(<Harness onChange={onChange} />);
 
     await user.click(screen.getByRole("switch", { name: "Sunday" }));
-    expect(onChange.mock.lastCall![0][0]).toEqual({ day: 0, enabled: true, timeRanges: [{ start: "09:00", end: "17:00" }] });
+    expect(onChange.mock.lastCall![0][0]).toEqual({
+      day: 0,
+      enabled: true,
+      timeRanges: [{ start: "09:00", end: "17:00" }],
+    });
     expect(onChange.mock.lastCall![0]).toHaveLength(7);
 
     await user.selectOptions(screen.getByLabelText("Tuesday end time 1"), "12:30");
@@ -68,7 +72,8 @@ describe("WeeklyScheduleEditor", () => {
     await user.click(apply);
 
     const schedule = onChange.mock.lastCall![0] as WeeklySchedule;
-    for (const day of [0, 6]) expect(schedule[day]).toEqual({ day, enabled: true, timeRanges: [{ start: "08:00", end: "17:00" }] });
+    for (const day of [0, 6])
+      expect(schedule[day]).toEqual({ day, enabled: true, timeRanges: [{ start: "08:00", end: "17:00" }] });
     expect(schedule[2]!.timeRanges).toEqual([{ start: "09:00", end: "17:00" }]);
   });
 });

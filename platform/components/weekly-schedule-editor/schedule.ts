@@ -49,7 +49,11 @@ export function formatTimeOfDay(time: string, timeFormat: TimeFormat = "12h"): s
   return `${hour12}:${minutes} ${suffix}`;
 }
 
-function replaceDay(schedule: WeeklySchedule, day: number, change: (entry: ScheduleDay) => ScheduleDay): WeeklySchedule {
+function replaceDay(
+  schedule: WeeklySchedule,
+  day: number,
+  change: (entry: ScheduleDay) => ScheduleDay,
+): WeeklySchedule {
   return schedule.map((entry) => (entry.day === day ? change(entry) : entry));
 }
 
@@ -106,7 +110,8 @@ export interface AvailabilityRule {
   isActive?: boolean;
 }
 
-const isWeekday = (day: unknown): day is number => Number.isInteger(day) && (day as number) >= 0 && (day as number) <= 6;
+const isWeekday = (day: unknown): day is number =>
+  Number.isInteger(day) && (day as number) >= 0 && (day as number) <= 6;
 
 function sortRanges(schedule: WeeklySchedule): WeeklySchedule {
   return schedule.map((entry) => ({

@@ -27,8 +27,13 @@ const api = {
       for (let i = 0; i < rows.length; i += 500) {
         const page = rows.slice(i, i + 500);
         const values: unknown[] = [];
-        const tuples = page.map((row) => `(${columns.map((c) => (values.push(row[c]), `$${values.length}`)).join(", ")})`);
-        await tx.query(`INSERT INTO "${table}" (${columns.map((c) => `"${c}"`).join(", ")}) VALUES ${tuples.join(", ")}`, values);
+        const tuples = page.map(
+          (row) => `(${columns.map((c) => (values.push(row[c]), `$${values.length}`)).join(", ")})`,
+        );
+        await tx.query(
+          `INSERT INTO "${table}" (${columns.map((c) => `"${c}"`).join(", ")}) VALUES ${tuples.join(", ")}`,
+          values,
+        );
       }
     });
   },

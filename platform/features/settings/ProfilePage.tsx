@@ -21,7 +21,6 @@ import { FormatRows } from "./FormatRows";
 import { SettingsPageHeader, SettingsRow, SettingsSection, SettingsSelect } from "./SettingsSection";
 import { useWorkspacePreferences } from "./useWorkspacePreferences";
 
-
 export function ProfilePage() {
   const { data: session } = useQuery(queries.session.get());
   const { get, set } = useWorkspacePreferences();
@@ -62,7 +61,12 @@ export function ProfilePage() {
           description="Select or customize your interface color scheme."
           htmlFor="profile-theme"
         >
-          <SettingsSelect id="profile-theme" value={theme} options={THEMES} onChange={(value) => setTheme(value as Theme)} />
+          <SettingsSelect
+            id="profile-theme"
+            value={theme}
+            options={THEMES}
+            onChange={(value) => setTheme(value as Theme)}
+          />
         </SettingsRow>
         <SettingsRow
           label="Language"

@@ -8,7 +8,12 @@ import { toast } from "@/app/notify";
 import { queries } from "@/app/queries";
 import { Button } from "@/components/ui/button";
 import { Badge, Skeleton } from "@/components/ui/card";
-import { DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
+import {
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuTrigger,
+} from "@/components/ui/dropdown-menu";
 import { deviceLabel } from "./device-label";
 
 function lastSeen(createdAt: string | Date) {

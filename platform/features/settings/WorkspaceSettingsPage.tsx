@@ -28,7 +28,6 @@ import { TimezonePicker } from "./TimezonePicker";
 import { describeTimezone } from "./timezones";
 import { useWorkspacePreferences } from "./useWorkspacePreferences";
 
-
 export function WorkspaceSettingsPage() {
   const { data: session } = useQuery(queries.session.get());
   const { data: workspaces } = useQuery(queries.workspace.get());

@@ -35,7 +35,9 @@ vi.mock("@/app/notify", () => ({ toast: notices }));
 import { useFormatters, useWorkspacePreferences, useWorkspaceTimezone } from "./useWorkspacePreferences";
 
 let client: QueryClient;
-const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+const wrapper = ({ children }: { children: ReactNode }) => (
+  <QueryClientProvider client={client}>{children}</QueryClientProvider>
+);
 
 beforeEach(() => {
   client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
@@ -112,10 +114,12 @@ describe("useWorkspacePreferences", () => {
     act(() => {
       saved = result.current.set({ timezone: "Asia/Tokyo" });
     });
-    await waitFor(() => expect(client.getQueryData(["preferences", "defaults"])).toEqual({
-      id: "wp_1",
-      data: { timezone: "Asia/Tokyo", dateFormat: "YYYY-MM-DD" },
-    }));
+    await waitFor(() =>
+      expect(client.getQueryData(["preferences", "defaults"])).toEqual({
+        id: "wp_1",
+        data: { timezone: "Asia/Tokyo", dateFormat: "YYYY-MM-DD" },
+      }),
+    );
     await act(async () => {
       refuse();
       expect(await saved).toBe(false);

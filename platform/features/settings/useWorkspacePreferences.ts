@@ -6,7 +6,13 @@ import { queryKeys } from "@/app/query-keys";
 import { toast } from "@/app/notify";
 import { DEFAULT_TIMEZONE } from "./preference-options";
 import { createFormatters, type FormattingOptions } from "./formatting";
-import { preferenceValues, readPreference, withChanges, type PreferenceMode, type PreferenceValues } from "./preferences";
+import {
+  preferenceValues,
+  readPreference,
+  withChanges,
+  type PreferenceMode,
+  type PreferenceValues,
+} from "./preferences";
 
 export interface UseWorkspacePreferencesOptions {
   toast?: boolean;
@@ -17,7 +23,10 @@ export interface UseWorkspacePreferencesOptions {
  * screen shows the new value at once and gets the old one back if the service
  * refuses, so it never shows a value that was not saved.
  */
-export function useWorkspacePreferences(mode: PreferenceMode = "effective", options: UseWorkspacePreferencesOptions = {}) {
+export function useWorkspacePreferences(
+  mode: PreferenceMode = "effective",
+  options: UseWorkspacePreferencesOptions = {},
+) {
   const notify = options.toast ?? true;
   const queryClient = useQueryClient();
   const queryOptions = mode === "effective" ? queries.preferences.get() : queries.preferences.getWorkspaceDefaults();
@@ -27,7 +36,10 @@ export function useWorkspacePreferences(mode: PreferenceMode = "effective", opti
 
   const preferences = useMemo(() => preferenceValues(mode, query.data), [mode, query.data]);
 
-  const get = useCallback(<T,>(key: string, fallback: T): T => readPreference(preferences, key, fallback), [preferences]);
+  const get = useCallback(
+    <T>(key: string, fallback: T): T => readPreference(preferences, key, fallback),
+    [preferences],
+  );
 
   const set = useCallback(
     async (changes: PreferenceValues): Promise<boolean> => {

@@ -22,7 +22,14 @@ function fakeDesktop(update: object | null) {
 function Area({ isDesktop, deps }: { isDesktop: boolean; deps: UpdaterDeps }) {
   const updater = useUpdater(isDesktop, deps);
   useScheduledUpdateCheck(updater);
-  return <UpdateCard status={updater.status} isDesktop={isDesktop} onLater={updater.dismiss} onRestart={() => void updater.relaunch()} />;
+  return (
+    <UpdateCard
+      status={updater.status}
+      isDesktop={isDesktop}
+      onLater={updater.dismiss}
+      onRestart={() => void updater.relaunch()}
+    />
+  );
 }
 
 describe("update check in the signed-in area", () => {
@@ -39,7 +46,10 @@ describe("update check in the signed-in area", () => {
     expect(desktop.invoke).not.toHaveBeenCalled();
     await act(() => vi.advanceTimersByTimeAsync(20));
     expect(desktop.invoke).toHaveBeenCalledWith("plugin:updater|check");
-    expect(desktop.invoke).toHaveBeenCalledWith("plugin:updater|download_and_install", { rid: 7, onEvent: expect.any(Function) });
+    expect(desktop.invoke).toHaveBeenCalledWith("plugin:updater|download_and_install", {
+      rid: 7,
+      onEvent: expect.any(Function),
+    });
     expect(screen.getByText("Downloading update...")).toBeTruthy();
 
     act(() => desktop.emit({ event: "Started", data: { contentLength: 100 } }));

@@ -30,7 +30,11 @@ function validate(form: MemberForm): FieldErrors {
   return errors;
 }
 
-export function AddMemberDialog(props: { open: boolean; onOpenChange: (open: boolean) => void; onAdded: () => Promise<void> }) {
+export function AddMemberDialog(props: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onAdded: () => Promise<void>;
+}) {
   const queryClient = useQueryClient();
   const [form, setForm] = useState<MemberForm>(empty);
   const [submitted, setSubmitted] = useState(false);

@@ -58,7 +58,8 @@ export function MembersPage() {
   useEffect(() => {
     if (!mayManage) return;
     const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || isFormField(event.target) || !matchesShortcut(event, { key: "c", mod: true })) return;
+      if (event.defaultPrevented || isFormField(event.target) || !matchesShortcut(event, { key: "c", mod: true }))
+        return;
       if (window.getSelection()?.toString()) return;
       event.preventDefault();
       setAdding(true);
@@ -227,10 +228,16 @@ function RowMenu(props: {
               sideOffset={4}
               className="z-50 min-w-32 rounded-md border border-border bg-panel p-1 text-foreground shadow-lg"
             >
-              <DropdownMenuItem disabled={state.makeAdminDisabled} onSelect={() => props.onChangeRole(props.row, "admin")}>
+              <DropdownMenuItem
+                disabled={state.makeAdminDisabled}
+                onSelect={() => props.onChangeRole(props.row, "admin")}
+              >
                 Admin
               </DropdownMenuItem>
-              <DropdownMenuItem disabled={state.makeMemberDisabled} onSelect={() => props.onChangeRole(props.row, "member")}>
+              <DropdownMenuItem
+                disabled={state.makeMemberDisabled}
+                onSelect={() => props.onChangeRole(props.row, "member")}
+              >
                 Member
               </DropdownMenuItem>
             </Menu.SubContent>

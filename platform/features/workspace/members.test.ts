@@ -10,7 +10,12 @@ import {
   type Member,
 } from "./members";
 
-const member = (id: string, role: string, user: Member["user"]): Member => ({ id, role, createdAt: "2026-01-02T00:00:00Z", user });
+const member = (id: string, role: string, user: Member["user"]): Member => ({
+  id,
+  role,
+  createdAt: "2026-01-02T00:00:00Z",
+  user,
+});
 
 const members: Member[] = [
   member("m1", "owner", { id: "u1", email: "zoe@example.com", name: "zoë Zimmer" }),

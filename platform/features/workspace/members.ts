@@ -74,7 +74,10 @@ export interface RowMenuState {
  * Nobody changes or removes himself here, and only owners and admins manage.
  * No entry promotes to owner: ownership moves by other means.
  */
-export function rowMenuState(row: Pick<MemberRow, "role" | "isCurrentUser">, viewerRole: string | null | undefined): RowMenuState {
+export function rowMenuState(
+  row: Pick<MemberRow, "role" | "isCurrentUser">,
+  viewerRole: string | null | undefined,
+): RowMenuState {
   const locked = !canManageMembers(viewerRole) || row.isCurrentUser;
   return {
     makeAdminDisabled: locked || row.role === "admin",

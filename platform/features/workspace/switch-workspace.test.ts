@@ -16,7 +16,10 @@ function fakes(error: { message?: string } | null) {
       replaceAddress: vi.fn((href: string) => void calls.push(`address ${href}`)),
       router: {
         invalidate: vi.fn(async () => void calls.push("reload route")),
-        navigate: vi.fn(async ({ to, replace }: { to: string; replace: boolean }) => void calls.push(`go ${to} ${replace ? "replacing" : "pushing"}`)),
+        navigate: vi.fn(
+          async ({ to, replace }: { to: string; replace: boolean }) =>
+            void calls.push(`go ${to} ${replace ? "replacing" : "pushing"}`),
+        ),
       },
     },
   };

@@ -5,7 +5,10 @@ import { authClient } from "@/app/auth/auth-client";
 
 interface SwitchDependencies {
   queryClient: Pick<QueryClient, "resetQueries">;
-  router: { invalidate: () => Promise<unknown>; navigate: (options: { to: string; replace: boolean }) => Promise<unknown> };
+  router: {
+    invalidate: () => Promise<unknown>;
+    navigate: (options: { to: string; replace: boolean }) => Promise<unknown>;
+  };
   setActive?: (organizationId: string) => Promise<{ error: { message?: string } | null }>;
   replaceAddress?: (href: string) => void;
 }
@@ -26,7 +29,12 @@ const replaceAddress = (href: string) => window.history.replaceState(window.hist
  */
 export async function switchWorkspace(
   id: string,
-  { queryClient, router, setActive = setActiveWorkspace, replaceAddress: setAddress = replaceAddress }: SwitchDependencies,
+  {
+    queryClient,
+    router,
+    setActive = setActiveWorkspace,
+    replaceAddress: setAddress = replaceAddress,
+  }: SwitchDependencies,
   options: SwitchOptions = {},
 ) {
   const { error } = await setActive(id);

@@ -1,20 +1,39 @@
 import { queryOptions } from "@tanstack/react-query";
-import { api, type RequestOptions, type ServiceResult } from "./api";
-import { authClient, type Member, type SessionRecord, type Workspace } from "./auth/auth-client";
+import { api, ServiceError, type RequestOptions, type ServiceResult } from "./api";
+import {
+  authClient,
+  type Member,
+  type OrganizationMember,
+  type SessionRecord,
+  type Workspace,
+} from "./auth/auth-client";
 import { queryKeys } from "./query-keys";
 
 type Q = Record<string, unknown> | undefined;
 type Fetcher = (options: RequestOptions) => Promise<ServiceResult>;
 
-/** Fetch function that passes the cache's abort signal and yields the response data. */
+/**
+ * Fetch functions that pass the cache's abort signal and yield the response data. A failed call
+ * throws the service error, so the cache retries it once and the screen can tell a failure from
+ * an empty result; only a 404 of a single record reads as "absent" (null).
+ */
 const data =
   (call: Fetcher, query?: Q) =>
-  async ({ signal }: { signal: AbortSignal }) =>
-    (await call({ query, fetch: { signal } })).data ?? null;
+  async ({ signal }: { signal: AbortSignal }) => {
+    const result = await call({ query, fetch: { signal } });
+    if (result.error) {
+      if (result.status === 404) return null;
+      throw result.error;
+    }
+    return result.data ?? null;
+  };
 const list =
   (call: Fetcher, query?: Q) =>
-  async ({ signal }: { signal: AbortSignal }) =>
-    (await call({ query, fetch: { signal } })).data ?? [];
+  async ({ signal }: { signal: AbortSignal }) => {
+    const result = await call({ query, fetch: { signal } });
+    if (result.error) throw result.error;
+    return result.data ?? [];
+  };
 const authData = async <T>(call: Promise<{ data: T | null }>) => (await call).data ?? null;
 
 export const queries = {
@@ -323,8 +342,27 @@ export const queries = {
     get: () =>
       queryOptions({
         queryKey: queryKeys.workspace,
-        queryFn: async ({ signal }) =>
-          ((await authClient.organization.list<Workspace[]>({ fetchOptions: { signal } })).data ?? []) as Workspace[],
+        // A failure must not read as "no workspaces": that would offer to create the first one.
+        queryFn: async ({ signal }) => {
+          const { data, error } = await authClient.organization.list<Workspace[]>({ fetchOptions: { signal } });
+          if (error) throw new ServiceError(error.status, error);
+          return (data ?? []) as Workspace[];
+        },
+      }),
+  },
+  organizationMembers: {
+    get: () =>
+      queryOptions({
+        queryKey: queryKeys.organizationMembers,
+        queryFn: async ({ signal }) => {
+          const { data, error } = await authClient.organization.getFullOrganization<{ members?: OrganizationMember[] }>(
+            {
+              fetchOptions: { signal },
+            },
+          );
+          if (error) throw new ServiceError(error.status, error);
+          return data?.members ?? [];
+        },
       }),
   },
   workspaceUsers: {

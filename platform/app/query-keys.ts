@@ -118,4 +118,6 @@ export const queryKeys = {
   views: withRoot("views", { list: (p: P) => ["views", p] as const }),
   workspace: ["workspaces"] as const,
   workspaceUsers: ["users"] as const,
+  // Under the workspace users' root, so every change to members refreshes it too.
+  organizationMembers: ["users", "organization"] as const,
 };

@@ -27,6 +27,14 @@ export interface Member {
   user?: { id: string; email: string; name: string };
 }
 
+/** A member as the full organization lists it. */
+export interface OrganizationMember {
+  id: string;
+  role: string;
+  createdAt: Date | string;
+  user: { id: string; email: string; name?: string | null };
+}
+
 export interface AuthError {
   status: number;
   message: string;

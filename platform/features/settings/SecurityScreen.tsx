@@ -6,6 +6,7 @@ import { authClient, type SessionListEntry } from "@/app/auth/auth-client";
 import { signOut } from "@/app/auth/sign-out";
 import { toast } from "@/app/notify";
 import { queries } from "@/app/queries";
+import { QueryErrorState } from "@/components/query-error-state";
 import { Button } from "@/components/ui/button";
 import { Badge, Skeleton } from "@/components/ui/card";
 import {
@@ -24,16 +25,21 @@ function lastSeen(createdAt: string | Date) {
 export function SecurityScreen() {
   const { data: session } = useQuery(queries.session.get());
   const [sessions, setSessions] = useState<SessionListEntry[] | null>(null);
+  const [loadError, setLoadError] = useState<Error | null>(null);
+  const [attempt, setAttempt] = useState(0);
 
   useEffect(() => {
     let active = true;
-    void authClient.listSessions<SessionListEntry[]>().then(({ data }) => {
-      if (active) setSessions(Array.isArray(data) ? data : []);
+    setLoadError(null);
+    void authClient.listSessions<SessionListEntry[]>().then(({ data, error }) => {
+      if (!active) return;
+      if (error) setLoadError(new Error(error.message || "Request failed"));
+      else setSessions(Array.isArray(data) ? data : []);
     });
     return () => {
       active = false;
     };
-  }, []);
+  }, [attempt]);
 
   const revoke = async (token: string) => {
     const { error } = await authClient.revokeSession({ token });
@@ -67,7 +73,15 @@ export function SecurityScreen() {
             </tr>
           </thead>
           <tbody>
-            {sessions === null &&
+            {loadError && (
+              <tr className="border-t border-border">
+                <td colSpan={4}>
+                  <QueryErrorState error={loadError} onRetry={() => setAttempt((n) => n + 1)} />
+                </td>
+              </tr>
+            )}
+            {!loadError &&
+              sessions === null &&
               [0, 1].map((i) => (
                 <tr key={i} className="border-t border-border" aria-hidden>
                   <td className={cell} colSpan={4}>
@@ -75,7 +89,7 @@ export function SecurityScreen() {
                   </td>
                 </tr>
               ))}
-            {sessions?.length === 0 && (
+            {!loadError && sessions?.length === 0 && (
               <tr className="border-t border-border">
                 <td className={`${cell} text-center text-muted-foreground`} colSpan={4}>
                   No active sessions found.

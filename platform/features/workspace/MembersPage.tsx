@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { DropdownMenu as Menu, Tooltip } from "radix-ui";
 import { ChevronRight, MoreHorizontal, Plus, Search } from "lucide-react";
@@ -17,6 +17,7 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
 import { Input } from "@/components/ui/input";
+import { QueryErrorState } from "@/components/query-error-state";
 import { useFormatters } from "@/features/settings/useWorkspacePreferences";
 import { SettingsPageHeader } from "@/features/settings/SettingsSection";
 import { AddMemberDialog } from "./AddMemberDialog";
@@ -27,7 +28,6 @@ import {
   roleLabel,
   rowMenuState,
   toMemberRows,
-  type Member,
   type MemberRow,
 } from "./members";
 
@@ -36,22 +36,15 @@ export function MembersPage() {
   const { data: session } = useQuery(queries.session.get());
   const { data: activeMember } = useQuery(queries.activeMember.get());
   const { formatDate } = useFormatters();
-  const [members, setMembers] = useState<Member[] | null>(null);
+  const membersQuery = useQuery(queries.organizationMembers.get());
+  const members = membersQuery.data ?? null;
   const [search, setSearch] = useState("");
   const [adding, setAdding] = useState(false);
 
   const organizationId = session?.session.activeOrganizationId ?? "";
   const viewerRole = activeMember?.role;
 
-  // The list lives in screen state and is reloaded after every change made here.
-  const load = useCallback(async () => {
-    const { data } = await authClient.organization.getFullOrganization<{ members?: Member[] }>();
-    setMembers(data?.members ?? []);
-  }, []);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  const load = () => queryClient.invalidateQueries({ queryKey: queryKeys.workspaceUsers });
 
   // Mod+C opens the dialog, except while text is selected: copying still copies.
   const mayManage = canManageMembers(viewerRole);
@@ -82,7 +75,6 @@ export function MembersPage() {
     });
     if (error) return void toast.error(error.message || "Failed to update role.");
     toast.success(`Role changed to ${role}.`);
-    void queryClient.invalidateQueries({ queryKey: queryKeys.workspaceUsers });
     await load();
   };
 
@@ -93,7 +85,6 @@ export function MembersPage() {
     });
     if (error) return void toast.error(error.message || "Failed to remove member.");
     toast.success("Member removed.");
-    void queryClient.invalidateQueries({ queryKey: queryKeys.workspaceUsers });
     await load();
   };
 
@@ -147,40 +138,52 @@ export function MembersPage() {
             </tr>
           </thead>
           <tbody className="divide-y divide-border">
-            {members === null
-              ? [0, 1, 2].map((index) => (
-                  <tr key={index} data-testid="member-placeholder">
-                    <td colSpan={5} className="px-4 py-3">
-                      <Skeleton className="h-6 w-full" />
-                    </td>
-                  </tr>
-                ))
-              : rows.map((row) => (
-                  <tr key={row.id} data-member-email={row.email}>
-                    <td className="px-4 py-2.5">
-                      <div className="flex items-center gap-3">
-                        <span className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-medium">
-                          {initials(row.name, row.email)}
-                        </span>
-                        <div className="min-w-0">
-                          {row.name && <p className="truncate font-semibold">{row.name}</p>}
-                          <p className="truncate text-muted-foreground">{row.email}</p>
-                        </div>
+            {membersQuery.isError ? (
+              <tr>
+                <td colSpan={5}>
+                  <QueryErrorState
+                    error={membersQuery.error}
+                    onRetry={() => void membersQuery.refetch()}
+                    retrying={membersQuery.isFetching}
+                  />
+                </td>
+              </tr>
+            ) : members === null ? (
+              [0, 1, 2].map((index) => (
+                <tr key={index} data-testid="member-placeholder">
+                  <td colSpan={5} className="px-4 py-3">
+                    <Skeleton className="h-6 w-full" />
+                  </td>
+                </tr>
+              ))
+            ) : (
+              rows.map((row) => (
+                <tr key={row.id} data-member-email={row.email}>
+                  <td className="px-4 py-2.5">
+                    <div className="flex items-center gap-3">
+                      <span className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-medium">
+                        {initials(row.name, row.email)}
+                      </span>
+                      <div className="min-w-0">
+                        {row.name && <p className="truncate font-semibold">{row.name}</p>}
+                        <p className="truncate text-muted-foreground">{row.email}</p>
                       </div>
-                    </td>
-                    <td className="px-4 py-2.5" data-testid="member-role">
-                      {roleLabel(row.role)}
-                    </td>
-                    <td className="px-4 py-2.5">
-                      {row.isCurrentUser && <Badge className="bg-accent text-foreground">You</Badge>}
-                    </td>
-                    <td className="px-4 py-2.5 text-muted-foreground">{formatDate(row.createdAt)}</td>
-                    <td className="px-4 py-2.5">
-                      <RowMenu row={row} viewerRole={viewerRole} onChangeRole={changeRole} onRemove={remove} />
-                    </td>
-                  </tr>
-                ))}
-            {members !== null && rows.length === 0 && (
+                    </div>
+                  </td>
+                  <td className="px-4 py-2.5" data-testid="member-role">
+                    {roleLabel(row.role)}
+                  </td>
+                  <td className="px-4 py-2.5">
+                    {row.isCurrentUser && <Badge className="bg-accent text-foreground">You</Badge>}
+                  </td>
+                  <td className="px-4 py-2.5 text-muted-foreground">{formatDate(row.createdAt)}</td>
+                  <td className="px-4 py-2.5">
+                    <RowMenu row={row} viewerRole={viewerRole} onChangeRole={changeRole} onRemove={remove} />
+                  </td>
+                </tr>
+              ))
+            )}
+            {!membersQuery.isError && members !== null && rows.length === 0 && (
               <tr>
                 <td colSpan={5} className="px-4 py-8 text-center text-muted-foreground">
                   No members found.

@@ -11,7 +11,7 @@ APT_PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libsodium-dev libcurl4-openssl-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev libsqlite3-dev libssl-dev
-  chromium xvfb xauth dbus dbus-x11 x11-utils xdotool imagemagick minisign curl tzdata
+  chromium xvfb xauth dbus dbus-x11 x11-utils xdotool imagemagick minisign curl tzdata clang-format
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }

@@ -50,8 +50,8 @@ std::vector<unsigned char> compress(const std::vector<unsigned char>& data) {
   std::size_t out_size = BrotliEncoderMaxCompressedSize(data.size());
   if (out_size == 0) out_size = data.size() + 1024;
   std::vector<unsigned char> out(out_size);
-  if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(), data.data(),
-                             &out_size, out.data()))
+  if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(), data.data(), &out_size,
+                             out.data()))
     fail("Brotli compression failed");
   out.resize(out_size);
   return out;
@@ -119,9 +119,15 @@ bool try_build(const std::vector<Asset>& assets, std::uint64_t seed, PerfectHash
 std::string cpp_string(std::string_view s) {
   std::string r = "\"";
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') { r += '\\'; r += static_cast<char>(c); }
-    else if (c < 0x20 || c >= 0x7f) { char buf[8]; std::snprintf(buf, sizeof buf, "\\%03o", c); r += buf; }
-    else r += static_cast<char>(c);
+    if (c == '"' || c == '\\') {
+      r += '\\';
+      r += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      r += buf;
+    } else
+      r += static_cast<char>(c);
   }
   return r + "\"";
 }
@@ -152,9 +158,12 @@ int main(int argc, char** argv) {
   std::string depfile, dep_target;
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--depfile") depfile = argv[i + 1];
-    else if (flag == "--dep-target") dep_target = argv[i + 1];
-    else fail("unknown option " + flag);
+    if (flag == "--depfile")
+      depfile = argv[i + 1];
+    else if (flag == "--dep-target")
+      dep_target = argv[i + 1];
+    else
+      fail("unknown option " + flag);
   }
   if (sodium_init() < 0) fail("libsodium failed to initialise");
   if (!fs::is_regular_file(ui_dir / "index.html"))
@@ -164,7 +173,10 @@ int main(int argc, char** argv) {
   std::vector<Asset> assets;
   std::vector<std::string> inputs, dirs{ui_dir.string()};
   for (const auto& item : fs::recursive_directory_iterator(ui_dir)) {
-    if (item.is_directory()) { dirs.push_back(item.path().string()); continue; }
+    if (item.is_directory()) {
+      dirs.push_back(item.path().string());
+      continue;
+    }
     if (!item.is_regular_file()) continue;
     const fs::path rel = fs::relative(item.path(), ui_dir);
     if (rel == ".stamp") continue;  // the UI build's freshness marker, not an asset
@@ -219,7 +231,10 @@ int main(int argc, char** argv) {
   c << "};\n\nconstexpr std::string_view kScriptHashes[] = {\n";
   std::size_t scripts = 0;
   for (const auto& a : assets)
-    if (!a.script_hash.empty()) { c << "  " << cpp_string(a.script_hash) << ",\n"; ++scripts; }
+    if (!a.script_hash.empty()) {
+      c << "  " << cpp_string(a.script_hash) << ",\n";
+      ++scripts;
+    }
   if (scripts == 0) c << "  \"\",\n";
   c << "};\n}  // namespace\n\n"
     << "const AssetIndex& embedded_index() {\n"

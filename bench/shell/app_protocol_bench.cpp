@@ -52,7 +52,8 @@ int main() {
   const AssetIndex& index = embedded_index();
   const Entry* largest = nullptr;
   for (const Entry& e : index.entries)
-    if (std::string_view(e.path).ends_with(".js") && (!largest || e.original_size > largest->original_size)) largest = &e;
+    if (std::string_view(e.path).ends_with(".js") && (!largest || e.original_size > largest->original_size))
+      largest = &e;
   std::printf("app protocol serving (ratio = app protocol / uncompressed bytes from memory; higher is better)\n");
   compare(index, "/", "entry page");
   if (largest) compare(index, std::string(largest->path), "largest script");

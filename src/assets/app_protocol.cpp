@@ -56,16 +56,26 @@ std::string_view sniff(std::span<const unsigned char> c) {
 std::string_view by_extension(std::string_view path) {
   const std::string ext = lower(extension_of(path));
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes{{
-      {"html", "text/html"},          {"htm", "text/html"},
-      {"js", "text/javascript"},      {"mjs", "text/javascript"},
-      {"css", "text/css"},            {"json", "application/json"},
-      {"map", "application/json"},    {"svg", "image/svg+xml"},
-      {"wasm", "application/wasm"},   {"mp3", "audio/mpeg"},
-      {"woff2", "application/font-woff"}, {"woff", "application/font-woff"},
-      {"ttf", "font/ttf"},            {"otf", "font/otf"},
-      {"png", "image/png"},           {"jpg", "image/jpeg"},
-      {"jpeg", "image/jpeg"},         {"ico", "image/vnd.microsoft.icon"},
-      {"txt", "text/plain"},          {"webmanifest", "application/manifest+json"},
+      {"html", "text/html"},
+      {"htm", "text/html"},
+      {"js", "text/javascript"},
+      {"mjs", "text/javascript"},
+      {"css", "text/css"},
+      {"json", "application/json"},
+      {"map", "application/json"},
+      {"svg", "image/svg+xml"},
+      {"wasm", "application/wasm"},
+      {"mp3", "audio/mpeg"},
+      {"woff2", "application/font-woff"},
+      {"woff", "application/font-woff"},
+      {"ttf", "font/ttf"},
+      {"otf", "font/otf"},
+      {"png", "image/png"},
+      {"jpg", "image/jpeg"},
+      {"jpeg", "image/jpeg"},
+      {"ico", "image/vnd.microsoft.icon"},
+      {"txt", "text/plain"},
+      {"webmanifest", "application/manifest+json"},
   }};
   for (const auto& [e, type] : kTypes)
     if (e == ext) return type;
@@ -115,7 +125,8 @@ std::optional<std::vector<unsigned char>> decompress(const Entry& entry) {
   // One spare byte so an empty asset still has a buffer and an oversized one fails.
   std::vector<unsigned char> out(entry.original_size + 1);
   std::size_t size = out.size();
-  if (BrotliDecoderDecompress(entry.brotli.size(), entry.brotli.data(), &size, out.data()) != BROTLI_DECODER_RESULT_SUCCESS ||
+  if (BrotliDecoderDecompress(entry.brotli.size(), entry.brotli.data(), &size, out.data()) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
       size != entry.original_size)
     return std::nullopt;
   out.resize(size);

@@ -17,15 +17,20 @@ struct Hashes {
 // splitmix-style finalisers so the bucket and the two displacement factors are
 // independent of each other.
 constexpr std::uint64_t mix64(std::uint64_t x) {
-  x ^= x >> 30; x *= 0xbf58476d1ce4e5b9ULL;
-  x ^= x >> 27; x *= 0x94d049bb133111ebULL;
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
   x ^= x >> 31;
   return x;
 }
 
 constexpr Hashes hash_key(std::string_view key, std::uint64_t seed) {
   std::uint64_t h = 0xcbf29ce484222325ULL ^ mix64(seed);
-  for (unsigned char c : key) { h ^= c; h *= 0x100000001b3ULL; }
+  for (unsigned char c : key) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
   const std::uint64_t a = mix64(h);
   const std::uint64_t b = mix64(h ^ 0x9e3779b97f4a7c15ULL);
   return {static_cast<std::uint32_t>(a >> 32), static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)};
@@ -43,7 +48,7 @@ struct Displacement {
 };
 
 struct Entry {
-  std::string_view path;               // "/assets/index-abc.js"
+  std::string_view path;                  // "/assets/index-abc.js"
   std::span<const unsigned char> brotli;  // stored bytes
   std::size_t original_size;
 };
@@ -51,7 +56,7 @@ struct Entry {
 struct AssetIndex {
   std::uint64_t seed;
   std::span<const Displacement> displacements;
-  std::span<const Entry> entries;           // in slot order
+  std::span<const Entry> entries;                   // in slot order
   std::span<const std::string_view> script_hashes;  // "'sha256-...'"
   std::span<const std::string_view> html_hashes;
 

@@ -19,10 +19,10 @@ struct Config {
   std::string version;
   std::string identifier;
   std::string description;
-  std::string app_scheme;   // the custom scheme that serves the asset index
-  std::string app_origin;   // scheme://host of the embedded pages (the grant's origin)
-  std::string start_url;    // window main's first page
-  std::string hosted_url;   // where the setup step sends window "main"
+  std::string app_scheme;  // the custom scheme that serves the asset index
+  std::string app_origin;  // scheme://host of the embedded pages (the grant's origin)
+  std::string start_url;   // window main's first page
+  std::string hosted_url;  // where the setup step sends window "main"
   WindowConfig window;
   std::vector<std::string> updater_endpoints;
   std::string updater_public_key;  // Base64 of a minisign public key file

@@ -23,27 +23,69 @@ std::string lower(std::string s) {
 Permissions build_permissions(const Config& config) {
   std::set<std::string> c;
   // The host's core set: read-only queries, events, menus and tray, window dragging.
-  add_module(c, "app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "version",
-                        "host_version"});
+  add_module(c, "app",
+             {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "version", "host_version"});
   add_module(c, "event", {"emit", "emit_to", "listen", "unlisten"});
   add_module(c, "image", {"from_bytes", "from_path", "new", "rgba", "size"});
-  add_module(c, "menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new",
-                         "popup", "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu",
-                         "set_as_help_menu_for_nsapp", "set_as_window_menu", "set_as_windows_menu_for_nsapp",
-                         "set_checked", "set_enabled", "set_icon", "set_text", "text"});
-  add_module(c, "path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve",
-                         "resolve_directory"});
+  add_module(c, "menu",
+             {"append",
+              "create_default",
+              "get",
+              "insert",
+              "is_checked",
+              "is_enabled",
+              "items",
+              "new",
+              "popup",
+              "prepend",
+              "remove",
+              "remove_at",
+              "set_accelerator",
+              "set_as_app_menu",
+              "set_as_help_menu_for_nsapp",
+              "set_as_window_menu",
+              "set_as_windows_menu_for_nsapp",
+              "set_checked",
+              "set_enabled",
+              "set_icon",
+              "set_text",
+              "text"});
+  add_module(c, "path",
+             {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"});
   add_module(c, "resources", {"close"});
-  add_module(c, "tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
-                         "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
-                         "set_visible"});
+  add_module(c, "tray",
+             {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_menu",
+              "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"});
   add_module(c, "webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"});
-  add_module(c, "window", {"available_monitors", "current_monitor", "cursor_position", "get_all_windows",
-                           "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top",
-                           "is_closable", "is_decorated", "is_enabled", "is_focused", "is_fullscreen",
-                           "is_maximizable", "is_maximized", "is_minimizable", "is_minimized", "is_resizable",
-                           "is_visible", "monitor_from_point", "outer_position", "outer_size", "primary_monitor",
-                           "scale_factor", "start_dragging", "start_resize_dragging", "theme", "title"});
+  add_module(c, "window",
+             {"available_monitors",
+              "current_monitor",
+              "cursor_position",
+              "get_all_windows",
+              "inner_position",
+              "inner_size",
+              "internal_toggle_maximize",
+              "is_always_on_top",
+              "is_closable",
+              "is_decorated",
+              "is_enabled",
+              "is_focused",
+              "is_fullscreen",
+              "is_maximizable",
+              "is_maximized",
+              "is_minimizable",
+              "is_minimized",
+              "is_resizable",
+              "is_visible",
+              "monitor_from_point",
+              "outer_position",
+              "outer_size",
+              "primary_monitor",
+              "scale_factor",
+              "start_dragging",
+              "start_resize_dragging",
+              "theme",
+              "title"});
   // The facilities' sets.
   add_module(c, "deep-link", {"get_current"});
   add_module(c, "shell", {"open"});

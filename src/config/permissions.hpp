@@ -12,8 +12,8 @@ namespace tessarind {
 
 struct Grant {
   std::vector<std::string> windows;
-  std::string origin;                // only pages (and frames) of this origin
-  std::set<std::string> commands;    // "plugin:<module>|<command>"
+  std::string origin;              // only pages (and frames) of this origin
+  std::set<std::string> commands;  // "plugin:<module>|<command>"
 };
 
 struct Permissions {

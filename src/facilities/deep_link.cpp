@@ -13,9 +13,8 @@ std::optional<std::string> select_deep_link(const std::vector<std::string>& argu
   if (!g_uri_is_valid(candidate.c_str(), G_URI_FLAGS_NONE, nullptr)) return std::nullopt;
   char* scheme = g_uri_parse_scheme(candidate.c_str());
   if (!scheme) return std::nullopt;
-  const bool configured = std::any_of(schemes.begin(), schemes.end(), [&](const std::string& s) {
-    return g_ascii_strcasecmp(s.c_str(), scheme) == 0;
-  });
+  const bool configured = std::any_of(schemes.begin(), schemes.end(),
+                                      [&](const std::string& s) { return g_ascii_strcasecmp(s.c_str(), scheme) == 0; });
   g_free(scheme);
   if (!configured) return std::nullopt;
   return candidate;

@@ -20,9 +20,12 @@ constexpr std::size_t kMaxMessage = 64 * 1024;
 std::string escape_field(std::string_view s) {
   std::string r;
   for (char c : s) {
-    if (c == '%') r += "%25";
-    else if (c == '|') r += "%7C";
-    else r += c;
+    if (c == '%')
+      r += "%25";
+    else if (c == '|')
+      r += "%7C";
+    else
+      r += c;
   }
   return r;
 }
@@ -30,9 +33,14 @@ std::string escape_field(std::string_view s) {
 std::string unescape_field(std::string_view s) {
   std::string r;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s.substr(i, 3) == "%25") { r += '%'; i += 2; }
-    else if (s.substr(i, 3) == "%7C") { r += '|'; i += 2; }
-    else r += s[i];
+    if (s.substr(i, 3) == "%25") {
+      r += '%';
+      i += 2;
+    } else if (s.substr(i, 3) == "%7C") {
+      r += '|';
+      i += 2;
+    } else
+      r += s[i];
   }
   return r;
 }
@@ -119,20 +127,27 @@ host::Facility single_instance(std::vector<std::string> argv, InstanceCallback c
   f.setup = [listener, argv = std::move(argv)](host::App& app) {
     listener->app = &app;
     socklen_t len = 0;
-    const sockaddr_un addr = abstract_address(instance_socket_name(app.config().identifier, getuid(), g_get_user_config_dir()), len);
+    const sockaddr_un addr =
+        abstract_address(instance_socket_name(app.config().identifier, getuid(), g_get_user_config_dir()), len);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), len) == 0) {
-      if (::listen(fd, 8) != 0) { ::close(fd); return; }
+      if (::listen(fd, 8) != 0) {
+        ::close(fd);
+        return;
+      }
       listener->fd = fd;
-      g_unix_fd_add(fd, G_IO_IN, [](int lfd, GIOCondition, gpointer data) -> gboolean {
-        const int client = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client >= 0) {
-          receive_from(client, *static_cast<Listener*>(data));
-          ::close(client);
-        }
-        return G_SOURCE_CONTINUE;
-      }, listener.get());
+      g_unix_fd_add(
+          fd, G_IO_IN,
+          [](int lfd, GIOCondition, gpointer data) -> gboolean {
+            const int client = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client >= 0) {
+              receive_from(client, *static_cast<Listener*>(data));
+              ::close(client);
+            }
+            return G_SOURCE_CONTINUE;
+          },
+          listener.get());
       return;
     }
     ::close(fd);

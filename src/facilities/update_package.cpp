@@ -31,8 +31,12 @@ std::vector<std::string> lines_of(const Bytes& data) {
   std::vector<std::string> lines;
   std::string cur;
   for (unsigned char c : data) {
-    if (c == '\n') { if (!cur.empty() && cur.back() == '\r') cur.pop_back(); lines.push_back(cur); cur.clear(); }
-    else cur += static_cast<char>(c);
+    if (c == '\n') {
+      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+      lines.push_back(cur);
+      cur.clear();
+    } else
+      cur += static_cast<char>(c);
   }
   if (!cur.empty()) lines.push_back(cur);
   return lines;
@@ -50,14 +54,20 @@ std::optional<Bytes> gunzip(const Bytes& data) {
   while (true) {
     gsize read = 0, written = 0;
     GError* error = nullptr;
-    const GConverterResult r =
-        g_converter_convert(G_CONVERTER(dec), data.data() + in_pos, data.size() - in_pos, buf, sizeof buf,
-                            G_CONVERTER_INPUT_AT_END, &read, &written, &error);
-    if (r == G_CONVERTER_ERROR) { g_error_free(error); ok = false; break; }
+    const GConverterResult r = g_converter_convert(G_CONVERTER(dec), data.data() + in_pos, data.size() - in_pos, buf,
+                                                   sizeof buf, G_CONVERTER_INPUT_AT_END, &read, &written, &error);
+    if (r == G_CONVERTER_ERROR) {
+      g_error_free(error);
+      ok = false;
+      break;
+    }
     in_pos += read;
     out.insert(out.end(), buf, buf + written);
     if (r == G_CONVERTER_FINISHED) break;
-    if (out.size() > (512u << 20)) { ok = false; break; }  // nothing we ship is that large
+    if (out.size() > (512u << 20)) {
+      ok = false;
+      break;
+    }  // nothing we ship is that large
   }
   g_object_unref(dec);
   if (!ok) return std::nullopt;
@@ -69,7 +79,10 @@ std::optional<std::size_t> octal(const unsigned char* p, std::size_t n) {
   std::size_t i = 0;
   while (i < n && (p[i] == ' ' || p[i] == 0)) ++i;
   bool any = false;
-  for (; i < n && p[i] >= '0' && p[i] <= '7'; ++i) { v = v * 8 + (p[i] - '0'); any = true; }
+  for (; i < n && p[i] >= '0' && p[i] <= '7'; ++i) {
+    v = v * 8 + (p[i] - '0');
+    any = true;
+  }
   if (!any) return std::nullopt;
   return v;
 }
@@ -82,7 +95,8 @@ std::string c_field(const unsigned char* p, std::size_t n) {
 
 }  // namespace
 
-std::optional<std::string> verify_signature(const Bytes& data, std::string_view signature, std::string_view public_key) {
+std::optional<std::string> verify_signature(const Bytes& data, std::string_view signature,
+                                            std::string_view public_key) {
   if (sodium_init() < 0) return "the signature library failed to initialise";
   const auto key_file = base64_decode(public_key);
   if (!key_file) return "the updater public key is not valid Base64";
@@ -103,8 +117,7 @@ std::optional<std::string> verify_signature(const Bytes& data, std::string_view 
     return "the update signature is malformed";
   const bool prehashed = (*sig)[0] == 'E' && (*sig)[1] == 'D';
   if (!prehashed && !((*sig)[0] == 'E' && (*sig)[1] == 'd')) return "the update signature uses an unknown algorithm";
-  if (std::memcmp(sig->data() + 2, key->data() + 2, kKeyIdBytes) != 0)
-    return "the update was signed with another key";
+  if (std::memcmp(sig->data() + 2, key->data() + 2, kKeyIdBytes) != 0) return "the update was signed with another key";
 
   const unsigned char* pk = key->data() + 2 + kKeyIdBytes;
   const unsigned char* sig_bytes = sig->data() + 2 + kKeyIdBytes;

@@ -88,8 +88,10 @@ HttpResult http_get(const std::string& url, std::function<void(std::optional<std
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   const CURLcode code = curl_easy_perform(curl);
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-  if (code != CURLE_OK) r.error = *errbuf ? errbuf : curl_easy_strerror(code);
-  else if (r.status >= 400) r.error = url + " answered " + std::to_string(r.status);
+  if (code != CURLE_OK)
+    r.error = *errbuf ? errbuf : curl_easy_strerror(code);
+  else if (r.status >= 400)
+    r.error = url + " answered " + std::to_string(r.status);
   curl_easy_cleanup(curl);
   return r;
 }
@@ -110,7 +112,8 @@ struct UpdaterState {
 // /proc/self/exe names the old, deleted one.
 const std::string& install_target() {
   static const std::string target = [] {
-    if (const char* p = std::getenv("TESSARIND_INSTALL_PATH"); p && *p) return std::string(p);  // tests install elsewhere
+    if (const char* p = std::getenv("TESSARIND_INSTALL_PATH"); p && *p)
+      return std::string(p);  // tests install elsewhere
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
@@ -159,7 +162,9 @@ Outcome download(host::App& app, UpdaterState& state, long rid, const std::strin
         if (length) data["contentLength"] = *length;
         send({{"event", "Started"}, {"data", data}});
       },
-      [&](std::size_t n) { send({{"event", "Progress"}, {"data", {{"chunkLength", n}}}}); });
+      [&](std::size_t n) {
+        send({{"event", "Progress"}, {"data", {{"chunkLength", n}}}});
+      });
   if (!r.error.empty()) return Outcome::failure("download failed: " + r.error);
   if (auto bad = verify_signature(r.body, update.package.signature, app.config().updater_public_key))
     return Outcome::failure(*bad);
@@ -261,11 +266,11 @@ FeedParse parse_feed(std::string_view text) {
 
 UpdateDecision decide_update(const Feed& feed, std::string_view current, std::string_view target) {
   const auto offered = parse_version(feed.version), running = parse_version(current);
-  if (!offered || !running) return {false, {}, "cannot compare versions " + feed.version + " and " + std::string(current)};
+  if (!offered || !running)
+    return {false, {}, "cannot compare versions " + feed.version + " and " + std::string(current)};
   if (compare_versions(*offered, *running) <= 0) return {};
   const auto it = feed.platforms.find(std::string(target));
-  if (it == feed.platforms.end())
-    return {false, {}, "the release feed has no package for " + std::string(target)};
+  if (it == feed.platforms.end()) return {false, {}, "the release feed has no package for " + std::string(target)};
   return {true, it->second, {}};
 }
 
@@ -283,7 +288,10 @@ host::Facility updater() {
       std::string last_error = "no release feed endpoint is configured";
       for (const auto& endpoint : config.updater_endpoints) {
         HttpResult r = http_get(endpoint);
-        if (!r.error.empty()) { last_error = "cannot fetch the release feed: " + r.error; continue; }
+        if (!r.error.empty()) {
+          last_error = "cannot fetch the release feed: " + r.error;
+          continue;
+        }
         auto parsed = parse_feed(std::string_view(reinterpret_cast<const char*>(r.body.data()), r.body.size()));
         if (!parsed.feed) return Outcome::failure(parsed.error);
         const auto decision = decide_update(*parsed.feed, config.version, config.updater_target);
@@ -304,9 +312,8 @@ host::Facility updater() {
   f.commands["download"] = [state](host::App& app, const host::Invocation& call, host::Reply reply) {
     const auto rid = rid_of(call.args);
     if (!rid) return reply(Outcome::failure("download needs the update's rid"));
-    in_background(app, std::move(reply), [&app, state, rid = *rid, ch = channel_of(call.args)] {
-      return download(app, *state, rid, ch);
-    });
+    in_background(app, std::move(reply),
+                  [&app, state, rid = *rid, ch = channel_of(call.args)] { return download(app, *state, rid, ch); });
   };
   f.commands["install"] = [state](host::App& app, const host::Invocation& call, host::Reply reply) {
     const auto rid = rid_of(call.args);

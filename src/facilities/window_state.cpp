@@ -74,7 +74,10 @@ WindowStates parse_window_states(std::string_view text, std::uint32_t default_wi
     s.width = integer_field<std::uint32_t>(obj, "width").value_or(default_width);
     s.height = integer_field<std::uint32_t>(obj, "height").value_or(default_height);
     const auto x = integer_field<std::int32_t>(obj, "x"), y = integer_field<std::int32_t>(obj, "y");
-    if (x && y) { s.x = x; s.y = y; }  // half a position is no position
+    if (x && y) {
+      s.x = x;
+      s.y = y;
+    }  // half a position is no position
     s.prev_x = integer_field<std::int32_t>(obj, "prev_x").value_or(s.x.value_or(0));
     s.prev_y = integer_field<std::int32_t>(obj, "prev_y").value_or(s.y.value_or(0));
     bool_field(obj, "maximized", s.maximized);
@@ -89,9 +92,9 @@ WindowStates parse_window_states(std::string_view text, std::uint32_t default_wi
 std::string serialize_window_states(const WindowStates& states) {
   Json doc = Json::object();
   for (const auto& [label, s] : states) {
-    doc[label] = {{"width", s.width},         {"height", s.height},     {"x", s.x.value_or(0)},
-                  {"y", s.y.value_or(0)},     {"prev_x", s.prev_x},     {"prev_y", s.prev_y},
-                  {"maximized", s.maximized}, {"visible", s.visible},   {"decorated", s.decorated},
+    doc[label] = {{"width", s.width},          {"height", s.height},   {"x", s.x.value_or(0)},
+                  {"y", s.y.value_or(0)},      {"prev_x", s.prev_x},   {"prev_y", s.prev_y},
+                  {"maximized", s.maximized},  {"visible", s.visible}, {"decorated", s.decorated},
                   {"fullscreen", s.fullscreen}};
   }
   return doc.dump(2);
@@ -111,7 +114,8 @@ host::Facility window_state() {
     const auto text = read_text(window_state_path(app.config().identifier));
     if (!text) return;  // missing or unreadable: the configured size stands
     const auto& w = app.config().window;
-    const auto states = parse_window_states(*text, static_cast<std::uint32_t>(w.width), static_cast<std::uint32_t>(w.height));
+    const auto states =
+        parse_window_states(*text, static_cast<std::uint32_t>(w.width), static_cast<std::uint32_t>(w.height));
     if (auto it = states.find(window.label()); it != states.end()) window.apply_state(it->second);
   };
   f.exiting = save_all;
@@ -129,7 +133,8 @@ host::Facility window_state() {
     const auto text = read_text(window_state_path(app.config().identifier));
     if (text) {
       const auto& w = app.config().window;
-      const auto states = parse_window_states(*text, static_cast<std::uint32_t>(w.width), static_cast<std::uint32_t>(w.height));
+      const auto states =
+          parse_window_states(*text, static_cast<std::uint32_t>(w.width), static_cast<std::uint32_t>(w.height));
       if (auto it = states.find(label); it != states.end()) window->apply_state(it->second);
     }
     reply(host::Outcome::success());

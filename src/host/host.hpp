@@ -81,7 +81,7 @@ class App {
 using Command = std::function<void(App&, const Invocation&, Reply)>;
 
 struct Facility {
-  std::string module;  // commands are "plugin:<module>|<name>"
+  std::string module;               // commands are "plugin:<module>|<name>"
   std::function<void(App&)> setup;  // in registration order, before any window exists
   std::map<std::string, Command> commands;
   std::function<void(App&, Window&)> window_created;  // before the window is first shown

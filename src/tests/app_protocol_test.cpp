@@ -38,21 +38,21 @@ TEST_P(ResolveRequest, ServesTheExpectedAsset) {
   EXPECT_EQ(e->path, GetParam().served);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AppProtocol, ResolveRequest,
-    ::testing::Values(ResolveCase{"/", "/index.html"}, ResolveCase{"", "/index.html"},
-                      ResolveCase{"/index.html", "/index.html"},
-                      // a deep route of the single-page application gets the entry page
-                      ResolveCase{"/inbox/123", "/index.html"},
-                      // one trailing slash is dropped
-                      ResolveCase{"/assets/app-Fx1x2x3x.js/", "/assets/app-Fx1x2x3x.js"},
-                      // percent-encoding is decoded before lookup
-                      ResolveCase{"/%61ssets/app%2DFx1x2x3x.js", "/assets/app-Fx1x2x3x.js"},
-                      // ".html" and "/index.html" fallbacks
-                      ResolveCase{"/index", "/index.html"}, ResolveCase{"/docs", "/docs/index.html"},
-                      ResolveCase{"/docs/", "/docs/index.html"},
-                      // a malformed escape is looked up as written, then falls back
-                      ResolveCase{"/assets/%zz.js", "/index.html"}));
+INSTANTIATE_TEST_SUITE_P(AppProtocol, ResolveRequest,
+                         ::testing::Values(ResolveCase{"/", "/index.html"}, ResolveCase{"", "/index.html"},
+                                           ResolveCase{"/index.html", "/index.html"},
+                                           // a deep route of the single-page application gets the entry page
+                                           ResolveCase{"/inbox/123", "/index.html"},
+                                           // one trailing slash is dropped
+                                           ResolveCase{"/assets/app-Fx1x2x3x.js/", "/assets/app-Fx1x2x3x.js"},
+                                           // percent-encoding is decoded before lookup
+                                           ResolveCase{"/%61ssets/app%2DFx1x2x3x.js", "/assets/app-Fx1x2x3x.js"},
+                                           // ".html" and "/index.html" fallbacks
+                                           ResolveCase{"/index", "/index.html"},
+                                           ResolveCase{"/docs", "/docs/index.html"},
+                                           ResolveCase{"/docs/", "/docs/index.html"},
+                                           // a malformed escape is looked up as written, then falls back
+                                           ResolveCase{"/assets/%zz.js", "/index.html"}));
 
 TEST(AppProtocol, ServesDecodedBytesWithTheirType) {
   struct Case {

@@ -68,13 +68,21 @@ TEST(Permissions, ShellOpenScope) {
     const char* address;
     bool allowed;
   } cases[] = {
-      {"https://example.com/page", true}, {"http://example.com", true}, {"mailto:someone@example.com", true},
-      {"tel:+15551234567", true},         {"file:///etc/passwd", false}, {"ftp://example.com/file", false},
-      {"https://", false},                {"mailto:", false},            {"javascript:alert(1)", false},
-      {"HTTPS://EXAMPLE.COM", false},     {" https://example.com", false},
+      {"https://example.com/page", true},
+      {"http://example.com", true},
+      {"mailto:someone@example.com", true},
+      {"tel:+15551234567", true},
+      {"file:///etc/passwd", false},
+      {"ftp://example.com/file", false},
+      {"https://", false},
+      {"mailto:", false},
+      {"javascript:alert(1)", false},
+      {"HTTPS://EXAMPLE.COM", false},
+      {" https://example.com", false},
       {"https://example.com\nfile:///etc/passwd", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell_open_allowed(kConfig.shell_open_pattern, c.address), c.allowed) << c.address;
+  for (const auto& c : cases)
+    EXPECT_EQ(shell_open_allowed(kConfig.shell_open_pattern, c.address), c.allowed) << c.address;
 }
 
 TEST(Permissions, OriginOf) {

@@ -90,11 +90,18 @@ TEST_F(Updater, VersionsCompareBySemanticVersionOrder) {
     const char *a, *b;
     int order;
   } cases[] = {
-      {"0.0.44", "0.0.44", 0},          {"0.0.45", "0.0.44", 1},        {"0.1.0", "0.0.99", 1},
-      {"1.0.0", "0.99.99", 1},          {"0.0.10", "0.0.9", 1},         {"v0.0.45", "0.0.44", 1},
-      {"1.0.0-alpha", "1.0.0", -1},     {"1.0.0-alpha", "1.0.0-alpha.1", -1},
-      {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1}, {"1.0.0-beta.2", "1.0.0-beta.11", -1},
-      {"1.0.0-rc.1", "1.0.0", -1},      {"1.0.0+build.5", "1.0.0", 0},
+      {"0.0.44", "0.0.44", 0},
+      {"0.0.45", "0.0.44", 1},
+      {"0.1.0", "0.0.99", 1},
+      {"1.0.0", "0.99.99", 1},
+      {"0.0.10", "0.0.9", 1},
+      {"v0.0.45", "0.0.44", 1},
+      {"1.0.0-alpha", "1.0.0", -1},
+      {"1.0.0-alpha", "1.0.0-alpha.1", -1},
+      {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1},
+      {"1.0.0-beta.2", "1.0.0-beta.11", -1},
+      {"1.0.0-rc.1", "1.0.0", -1},
+      {"1.0.0+build.5", "1.0.0", 0},
   };
   for (const auto& c : cases) {
     const auto a = parse_version(c.a), b = parse_version(c.b);
@@ -192,8 +199,11 @@ TEST_F(Updater, AcceptsSignaturesMadeByMinisign) {
   const fs::path dir = temp_dir();
   const std::string d = dir.string();
   std::ofstream(dir / "package.tar.gz") << "release bytes";
-  ASSERT_EQ(std::system(("cd " + d + " && minisign -G -W -p k.pub -s k.sec >/dev/null && "
-                         "minisign -S -s k.sec -m package.tar.gz -t 'tessarind 0.0.45' >/dev/null").c_str()), 0);
+  ASSERT_EQ(std::system(("cd " + d +
+                         " && minisign -G -W -p k.pub -s k.sec >/dev/null && "
+                         "minisign -S -s k.sec -m package.tar.gz -t 'tessarind 0.0.45' >/dev/null")
+                            .c_str()),
+            0);
   const std::string key = b64(slurp(dir / "k.pub")), sig = b64(slurp(dir / "package.tar.gz.minisig"));
   EXPECT_EQ(verify_signature(bytes_of("release bytes"), sig, key), std::nullopt);
   EXPECT_NE(verify_signature(bytes_of("release bytez"), sig, key), std::nullopt);

@@ -112,8 +112,10 @@ void run_core_command(App& app, GtkWidget* window, WebKitWebView* view, const st
       return reply(Outcome::success(labels));
     }
     if (name == "internal_toggle_maximize") {
-      if (state & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(win);
-      else gtk_window_maximize(win);
+      if (state & GDK_WINDOW_STATE_MAXIMIZED)
+        gtk_window_unmaximize(win);
+      else
+        gtk_window_maximize(win);
       return reply(Outcome::success());
     }
     GdkDisplay* display = gtk_widget_get_display(window);
@@ -125,11 +127,14 @@ void run_core_command(App& app, GtkWidget* window, WebKitWebView* view, const st
       return reply(Outcome::success());
     }
     if (name == "start_resize_dragging") {
-      static const std::pair<const char*, GdkWindowEdge> kEdges[] = {
-          {"East", GDK_WINDOW_EDGE_EAST},           {"North", GDK_WINDOW_EDGE_NORTH},
-          {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST}, {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
-          {"South", GDK_WINDOW_EDGE_SOUTH},           {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST},
-          {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST}, {"West", GDK_WINDOW_EDGE_WEST}};
+      static const std::pair<const char*, GdkWindowEdge> kEdges[] = {{"East", GDK_WINDOW_EDGE_EAST},
+                                                                     {"North", GDK_WINDOW_EDGE_NORTH},
+                                                                     {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
+                                                                     {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+                                                                     {"South", GDK_WINDOW_EDGE_SOUTH},
+                                                                     {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST},
+                                                                     {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST},
+                                                                     {"West", GDK_WINDOW_EDGE_WEST}};
       const std::string edge = arg_string(call, "value");
       for (const auto& [n, e] : kEdges)
         if (edge == n) {
@@ -141,7 +146,8 @@ void run_core_command(App& app, GtkWidget* window, WebKitWebView* view, const st
     if (name == "cursor_position") return reply(Outcome::success({{"x", px}, {"y", py}}));
     if (name == "current_monitor")
       return reply(Outcome::success(gdk ? monitor_json(gdk_display_get_monitor_at_window(display, gdk)) : nullptr));
-    if (name == "primary_monitor") return reply(Outcome::success(monitor_json(gdk_display_get_primary_monitor(display))));
+    if (name == "primary_monitor")
+      return reply(Outcome::success(monitor_json(gdk_display_get_primary_monitor(display))));
     if (name == "monitor_from_point") {
       const int mx = call.args.value("x", 0), my = call.args.value("y", 0);
       return reply(Outcome::success(monitor_json(gdk_display_get_monitor_at_point(display, mx, my))));

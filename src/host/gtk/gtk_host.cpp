@@ -39,10 +39,13 @@ class GtkHostApp final : public App {
   void send_to_channel(const std::string& channel, const Json& message) override;
   void post(std::function<void()> work) override {
     auto* boxed = new std::function<void()>(std::move(work));
-    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
-      (*static_cast<std::function<void()>*>(data))();
-      return G_SOURCE_REMOVE;
-    }, boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
   void quit() override;
   void save_state() override;
@@ -150,10 +153,14 @@ void GtkHostWindow::apply_state(const WindowState& s) {
     }
   }
   gtk_window_set_decorated(GTK_WINDOW(window_), s.decorated);
-  if (s.maximized) gtk_window_maximize(GTK_WINDOW(window_));
-  else gtk_window_unmaximize(GTK_WINDOW(window_));
-  if (s.fullscreen) gtk_window_fullscreen(GTK_WINDOW(window_));
-  else gtk_window_unfullscreen(GTK_WINDOW(window_));
+  if (s.maximized)
+    gtk_window_maximize(GTK_WINDOW(window_));
+  else
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  if (s.fullscreen)
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+  else
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
   start_visible_ = s.visible;
   if (gtk_widget_get_realized(window_)) gtk_widget_set_visible(window_, s.visible);
 }
@@ -263,7 +270,8 @@ namespace {
 
 WebKitUserScript* script(const char* source, WebKitUserContentInjectedFrames frames, const char* world,
                          const char* const* allow) {
-  if (!world) return webkit_user_script_new(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  if (!world)
+    return webkit_user_script_new(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   return webkit_user_script_new_for_world(source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow,
                                           nullptr);
 }
@@ -282,7 +290,8 @@ void GtkHostApp::create_window() {
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "tessarind", kBridgeWorld);
   webkit_user_content_manager_add_script(ucm, script(kPageShim, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, nullptr, allow));
-  webkit_user_content_manager_add_script(ucm, script(kBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kBridgeWorld, allow));
+  webkit_user_content_manager_add_script(ucm,
+                                         script(kBridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kBridgeWorld, allow));
   if (link_opener_) {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "tessarindLink", kLinkWorld);
     webkit_user_content_manager_add_script(
@@ -297,8 +306,8 @@ void GtkHostApp::create_window() {
   hints.min_height = cfg.window.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(win), nullptr, &hints, GDK_HINT_MIN_SIZE);
   {
-    GInputStream* in = g_memory_input_stream_new_from_data(tessarind_window_icon_png,
-                                                           static_cast<gssize>(tessarind_window_icon_png_size), nullptr);
+    GInputStream* in = g_memory_input_stream_new_from_data(
+        tessarind_window_icon_png, static_cast<gssize>(tessarind_window_icon_png_size), nullptr);
     if (GdkPixbuf* icon = gdk_pixbuf_new_from_stream(in, nullptr, nullptr)) {
       gtk_window_set_icon(GTK_WINDOW(win), icon);
       g_object_unref(icon);
@@ -306,8 +315,8 @@ void GtkHostApp::create_window() {
     g_object_unref(in);
   }
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                            ucm, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager", ucm, nullptr));
   g_object_unref(ucm);
   // The view cannot be smaller than the window's minimum either, which keeps the
   // minimum even where no window manager enforces the size hints.
@@ -323,16 +332,16 @@ void GtkHostApp::create_window() {
     GtkHostWindow* window;
   };
   auto* link = new Link{this, w};
-  g_signal_connect_data(ucm, "script-message-with-reply-received::tessarind",
-                        G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                       Link* l) -> gboolean {
-                          char* text = jsc_value_to_string(value);
-                          JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
-                          l->app->dispatch(*l->window, text ? text : "", webkit_script_message_reply_ref(reply), js);
-                          g_free(text);
-                          return TRUE;
-                        }),
-                        link, [](gpointer data, GClosure*) { delete static_cast<Link*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      ucm, "script-message-with-reply-received::tessarind",
+      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, Link* l) -> gboolean {
+        char* text = jsc_value_to_string(value);
+        JSCContext* js = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+        l->app->dispatch(*l->window, text ? text : "", webkit_script_message_reply_ref(reply), js);
+        g_free(text);
+        return TRUE;
+      }),
+      link, [](gpointer data, GClosure*) { delete static_cast<Link*>(data); }, GConnectFlags(0));
   g_signal_connect(ucm, "script-message-with-reply-received::tessarindLink",
                    G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                   GtkHostApp* app) -> gboolean {
@@ -346,9 +355,8 @@ void GtkHostApp::create_window() {
                    }),
                    this);
   // Pages get no new windows; links meant for outside go through the link script.
-  g_signal_connect(view, "create", G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                     return nullptr;
-                   }),
+  g_signal_connect(view, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
                    nullptr);
   g_signal_connect(win, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, GtkHostWindow* self) -> gboolean {
                      self->track_geometry();
@@ -374,7 +382,8 @@ void GtkHostApp::create_window() {
                        if (e != WEBKIT_LOAD_FINISHED || said) return;
                        said = true;
                        webkit_web_view_call_async_javascript_function(
-                           v, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;",
+                           v,
+                           "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;",
                            -1, nullptr, nullptr, nullptr, nullptr,
                            +[](GObject*, GAsyncResult*, gpointer) {
                              std::printf("first-paint\n");
@@ -387,8 +396,10 @@ void GtkHostApp::create_window() {
   for (auto& f : facilities_)
     if (f.window_created) f.window_created(*this, *w);
   webkit_web_view_load_uri(view, cfg.start_url.c_str());
-  if (w->start_visible()) gtk_widget_show_all(win);
-  else gtk_widget_realize(win);
+  if (w->start_visible())
+    gtk_widget_show_all(win);
+  else
+    gtk_widget_realize(win);
   w->track_geometry();
 }
 
@@ -417,10 +428,13 @@ std::optional<RunError> GtkHostApp::run(const std::function<void(App&)>& setup_s
       nullptr);
 
   for (int sig : {SIGTERM, SIGINT, SIGHUP})
-    g_unix_signal_add(sig, +[](gpointer app) -> gboolean {
-      static_cast<GtkHostApp*>(app)->quit();
-      return G_SOURCE_REMOVE;
-    }, this);
+    g_unix_signal_add(
+        sig,
+        +[](gpointer app) -> gboolean {
+          static_cast<GtkHostApp*>(app)->quit();
+          return G_SOURCE_REMOVE;
+        },
+        this);
 
   create_window();
   if (setup_step) post([this, setup_step] { setup_step(*this); });

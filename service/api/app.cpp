@@ -24,12 +24,12 @@ App::App(Settings s, const std::string& dbPath)
       records(db,
               [this](const store::ChangeEvent& ev) {
                 // One sync-event per change on the workspace's private channel.
-                std::string data = "{\"logId\":" + std::to_string(ev.logId) + ",\"type\":" +
-                                   json::serialize(json::string(ev.operation)) +
+                std::string data = "{\"logId\":" + std::to_string(ev.logId) +
+                                   ",\"type\":" + json::serialize(json::string(ev.operation)) +
                                    ",\"id\":" + json::serialize(json::string(ev.rowId)) +
                                    ",\"syncVersion\":" + std::to_string(ev.syncVersion) +
-                                   ",\"table\":" + json::serialize(json::string(ev.entity)) + ",\"data\":" + ev.dataJson +
-                                   "}";
+                                   ",\"table\":" + json::serialize(json::string(ev.entity)) +
+                                   ",\"data\":" + ev.dataJson + "}";
                 hub.publish("private-workspace-" + ev.workspaceId, "sync-event", data);
               }),
       cors(settings.allowedOrigins) {
@@ -45,8 +45,10 @@ void App::recordGrant(ChannelGrant g) {
 void App::withdrawGrants(const std::function<bool(const ChannelGrant&)>& match) {
   std::vector<ChannelGrant> keep;
   for (auto& g : channelGrants) {
-    if (match(g)) hub.revoke(g.socketId, g.channel);
-    else keep.push_back(g);
+    if (match(g))
+      hub.revoke(g.socketId, g.channel);
+    else
+      keep.push_back(g);
   }
   channelGrants = std::move(keep);
 }
@@ -119,9 +121,14 @@ http::Response Routes::dispatch(App& app, const http::Request& req) const {
     Call call(app, req, std::move(params));
     try {
       switch (r.access) {
-        case Access::Public: break;
-        case Access::SignedIn: call.session(); break;
-        case Access::Workspace: call.workspaceId(); break;
+        case Access::Public:
+          break;
+        case Access::SignedIn:
+          call.session();
+          break;
+        case Access::Workspace:
+          call.workspaceId();
+          break;
         case Access::Admin:
           if (call.user().role != "admin") throw ApiError(403, "Only platform administrators may do this", "FORBIDDEN");
           break;
@@ -144,8 +151,8 @@ http::Response Routes::dispatch(App& app, const http::Request& req) const {
 
 http::Response handleApi(App& app, const http::Request& req) {
   if (req.method == "OPTIONS") return app.cors.preflight(req);
-  http::Response res = app.cors.refuses(req) ? http::Response::error(403, "Origin not allowed")
-                                             : apiRoutes().dispatch(app, req);
+  http::Response res =
+      app.cors.refuses(req) ? http::Response::error(403, "Origin not allowed") : apiRoutes().dispatch(app, req);
   app.cors.decorate(req, res);
   res.setHeader("Cache-Control", "no-store");
   return res;

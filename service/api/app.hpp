@@ -66,8 +66,8 @@ class Call {
   const auth::Session& session();
   const auth::User& user();
   std::optional<auth::Session> optionalSession();
-  const std::string& workspaceId();        // active workspace with membership checked
-  const auth::Member& member();            // membership in the active workspace
+  const std::string& workspaceId();              // active workspace with membership checked
+  const auth::Member& member();                  // membership in the active workspace
   std::optional<std::string> workspaceUserId();  // the user's workspace user record, if any
   store::Actor actor();
 

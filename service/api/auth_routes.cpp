@@ -9,8 +9,8 @@ namespace json = boost::json;
 namespace tsr::api {
 
 static std::string sessionCookie(const std::string& value, int64_t maxAgeSeconds) {
-  return std::string(auth::kSessionCookie) + "=" + value + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" +
-         std::to_string(maxAgeSeconds);
+  return std::string(auth::kSessionCookie) + "=" + value +
+         "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(maxAgeSeconds);
 }
 
 static std::string normalizedEmail(Fields& f) {
@@ -56,13 +56,14 @@ void addAuthRoutes(Routes& r) {
       const char* code = verdict == auth::CodeCheck::Expired           ? "OTP_EXPIRED"
                          : verdict == auth::CodeCheck::TooManyAttempts ? "TOO_MANY_ATTEMPTS"
                                                                        : "INVALID_OTP";
-      throw ApiError(verdict == auth::CodeCheck::TooManyAttempts ? 403 : 400, std::string(auth::describe(verdict)), code);
+      throw ApiError(verdict == auth::CodeCheck::TooManyAttempts ? 403 : 400, std::string(auth::describe(verdict)),
+                     code);
     }
     auto orgs = c.app.accounts.organizationsOf(user->id);
     std::optional<std::string> active;
     if (!orgs.empty()) active = orgs.front().id;
-    auto created = c.app.accounts.createSession(user->id, c.req.header("user-agent").value_or(""), c.req.remoteAddress,
-                                                active);
+    auto created =
+        c.app.accounts.createSession(user->id, c.req.header("user-agent").value_or(""), c.req.remoteAddress, active);
     c.setCookies.emplace_back("Set-Cookie", sessionCookie(created.cookieValue, auth::kSessionLifetimeMs / 1000));
     auto fresh = c.app.accounts.userById(user->id);
     return http::Response::json(200, json::object{{"token", created.session.token}, {"user", fresh->toJson()}});

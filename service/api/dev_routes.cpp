@@ -35,7 +35,8 @@ void addDevRoutes(Routes& r) {
     json::array ids;
     for (int64_t i = 0; i < count; ++i) {
       auto row = c.app.records.insert(tx, {ws, std::nullopt}, "contact",
-                                      json::object{{"firstName", "Load"}, {"lastName", "Test " + std::to_string(i)},
+                                      json::object{{"firstName", "Load"},
+                                                   {"lastName", "Test " + std::to_string(i)},
                                                    {"email", "load" + std::to_string(i) + "@example.com"}});
       if (count <= 100) ids.push_back(row["id"]);
     }

@@ -48,7 +48,9 @@ void setWorkspaceUserRole(App& app, store::Db::Tx& tx, const auth::Member& m, co
 static json::object memberJson(App& app, const auth::Member& m) {
   auto o = m.toJson();
   if (auto u = app.accounts.userById(m.userId))
-    o["user"] = json::object{{"id", u->id}, {"email", u->email}, {"name", u->name},
+    o["user"] = json::object{{"id", u->id},
+                             {"email", u->email},
+                             {"name", u->name},
                              {"image", u->image ? json::value(*u->image) : json::value(nullptr)}};
   return o;
 }

@@ -17,8 +17,10 @@ static http::Response listPage(Call& c, List list, std::function<json::object(co
   std::vector<Row> rows = list(after, before, limit + 1);
   bool more = static_cast<int>(rows.size()) > limit;
   if (more) {
-    if (before) rows.erase(rows.begin());
-    else rows.pop_back();
+    if (before)
+      rows.erase(rows.begin());
+    else
+      rows.pop_back();
   }
   bool hasNext = before ? true : more;
   bool hasPrevious = before ? more : after.has_value();

@@ -90,8 +90,7 @@ void addWorkspaceRoutes(Routes& r) {
     store::Db::Tx tx(c.app.db);
     auto user = c.app.accounts.userByEmail(email);
     if (!user) user = c.app.accounts.createUser(email, name, "user");
-    if (c.app.accounts.membership(ws, user->id))
-      throw ApiError(409, email + " is already a member of this workspace");
+    if (c.app.accounts.membership(ws, user->id)) throw ApiError(409, email + " is already a member of this workspace");
     auto member = c.app.accounts.addMember(ws, user->id, role);
     auto workspaceUser = upsertWorkspaceUser(c.app, tx, member, *user);
     tx.commit();

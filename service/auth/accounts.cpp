@@ -10,9 +10,7 @@ namespace json = boost::json;
 
 namespace tsr::auth {
 
-static json::value optJson(const std::optional<std::string>& v) {
-  return v ? json::value(*v) : json::value(nullptr);
-}
+static json::value optJson(const std::optional<std::string>& v) { return v ? json::value(*v) : json::value(nullptr); }
 
 // One page of a table in id order, after one id or before another; the admin lists page
 // this way. `cols` and `table` are constants of this file, never input.
@@ -22,9 +20,9 @@ static auto pageById(store::Db& db, std::string_view cols, std::string_view tabl
                      Read read) {
   std::vector<decltype(read(std::declval<store::Stmt&>()))> out;
   std::string select = "SELECT " + std::string(cols) + " FROM " + std::string(table);
-  auto& s = beforeId ? db.prepare(select + " WHERE id < ? ORDER BY id DESC LIMIT ?").bindAll(*beforeId, int64_t(limit))
-                     : db.prepare(select + " WHERE id > ? ORDER BY id LIMIT ?")
-                           .bindAll(afterId.value_or(""), int64_t(limit));
+  auto& s =
+      beforeId ? db.prepare(select + " WHERE id < ? ORDER BY id DESC LIMIT ?").bindAll(*beforeId, int64_t(limit))
+               : db.prepare(select + " WHERE id > ? ORDER BY id LIMIT ?").bindAll(afterId.value_or(""), int64_t(limit));
   while (s.step()) out.push_back(read(s));
   if (beforeId) std::reverse(out.begin(), out.end());
   return out;
@@ -39,9 +37,14 @@ static int64_t countRows(store::Db& db, std::string_view table) {
 }
 
 json::object User::toJson() const {
-  return {{"id", id},          {"name", name},           {"email", email},
-          {"image", optJson(image)}, {"role", role},     {"emailVerified", emailVerified},
-          {"createdAt", createdAt}, {"updatedAt", updatedAt}};
+  return {{"id", id},
+          {"name", name},
+          {"email", email},
+          {"image", optJson(image)},
+          {"role", role},
+          {"emailVerified", emailVerified},
+          {"createdAt", createdAt},
+          {"updatedAt", updatedAt}};
 }
 
 json::object Session::toJson() const {
@@ -57,7 +60,8 @@ json::object Session::toJson() const {
 }
 
 json::object Organization::toJson() const {
-  return {{"id", id}, {"name", name}, {"slug", slug}, {"createdAt", createdAt}, {"logo", nullptr}, {"metadata", nullptr}};
+  return {{"id", id},        {"name", name},       {"slug", slug}, {"createdAt", createdAt},
+          {"logo", nullptr}, {"metadata", nullptr}};
 }
 
 json::object Member::toJson() const {
@@ -144,7 +148,8 @@ User Accounts::createUser(const std::string& email, const std::string& name, con
 
 void Accounts::updateUser(const std::string& id, const std::optional<std::string>& name,
                           const std::optional<std::optional<std::string>>& image) {
-  if (name) db_.prepare("UPDATE auth_users SET name = ?, updatedAt = ? WHERE id = ?").bindAll(*name, isoNow(), id).run();
+  if (name)
+    db_.prepare("UPDATE auth_users SET name = ?, updatedAt = ? WHERE id = ?").bindAll(*name, isoNow(), id).run();
   if (image) {
     store::SqlValue v = *image ? store::SqlValue(**image) : store::SqlValue(nullptr);
     auto& s = db_.prepare("UPDATE auth_users SET image = ?, updatedAt = ? WHERE id = ?");
@@ -234,7 +239,9 @@ Accounts::NewSession Accounts::createSession(const std::string& userId, const st
   st.bind(5, activeOrganizationId ? store::SqlValue(*activeOrganizationId) : store::SqlValue(nullptr));
   st.bind(6, userAgent).bind(7, ip).bind(8, expires).bind(9, s.createdAt).bind(10, s.updatedAt);
   st.run();
-  db_.prepare("UPDATE auth_users SET lastActiveAt = ?, emailVerified = 1 WHERE id = ?").bindAll(s.createdAt, userId).run();
+  db_.prepare("UPDATE auth_users SET lastActiveAt = ?, emailVerified = 1 WHERE id = ?")
+      .bindAll(s.createdAt, userId)
+      .run();
   std::string sig = crypto::base64url(crypto::hmacSha256(cookieSecret_, credential));
   return {s, credential + "." + sig};
 }

@@ -26,10 +26,14 @@ bool maySend(int sendsInWindow, int limitPerWindow) { return sendsInWindow < lim
 
 std::string_view describe(CodeCheck c) {
   switch (c) {
-    case CodeCheck::Accepted: return "OK";
-    case CodeCheck::Wrong: return "Invalid code";
-    case CodeCheck::Expired: return "Code expired, please request a new one";
-    case CodeCheck::TooManyAttempts: return "Too many attempts, please request a new code";
+    case CodeCheck::Accepted:
+      return "OK";
+    case CodeCheck::Wrong:
+      return "Invalid code";
+    case CodeCheck::Expired:
+      return "Code expired, please request a new one";
+    case CodeCheck::TooManyAttempts:
+      return "Too many attempts, please request a new code";
   }
   return "Invalid code";
 }

@@ -97,23 +97,24 @@ json::object inboundCall(Writer& w, const Caller& c, const std::string& inboxId,
                            {{"durationSeconds", t}, {"recordingUrl", nullptr}, {"transcript", std::move(lines)}});
   std::string preview = transcript.empty() ? "Call" : transcript.back().second.substr(0, 120);
   std::string msg = w.put("conversationMessage", {{"conversationId", conv},
-                                                   {"channelType", "call"},
-                                                   {"channelCallMessageId", call},
-                                                   {"messageAt", at},
-                                                   {"preview", preview},
-                                                   {"role", "contact"},
-                                                   {"sequence", 1}});
+                                                  {"channelType", "call"},
+                                                  {"channelCallMessageId", call},
+                                                  {"messageAt", at},
+                                                  {"preview", preview},
+                                                  {"role", "contact"},
+                                                  {"sequence", 1}});
   w.put("auditActivity", {{"action", "call_completed"},
                           {"entityType", "contact"},
                           {"entityId", contactId},
                           {"callMessageId", call},
                           {"occurredAt", at}});
-  w.put("auditActivity", {{"action", "ai_decision"},
-                          {"entityType", "conversation"},
-                          {"entityId", conv},
-                          {"occurredAt", at},
-                          {"metadata", json::object{{"decision", "continue"},
-                                                    {"reasoning", "The caller's question was answered; no hand-off needed."}}}});
+  w.put("auditActivity",
+        {{"action", "ai_decision"},
+         {"entityType", "conversation"},
+         {"entityId", conv},
+         {"occurredAt", at},
+         {"metadata", json::object{{"decision", "continue"},
+                                   {"reasoning", "The caller's question was answered; no hand-off needed."}}}});
   w.change("contact", contactId, {{"lastInteractionAt", at}});
   notifyAll(w, "New call from " + c.firstName + " " + c.lastName, preview, "conversation", "conversation", conv,
             "/inboxes/" + inboxId + "/conversations/" + conv);
@@ -135,13 +136,14 @@ json::object inboundSms(Writer& w, const Caller& c, const std::string& inboxId, 
                                                 {"status", "received"},
                                                 {"sentAt", at}});
   std::string msg = w.put("conversationMessage", {{"conversationId", conv},
-                                                   {"channelType", "sms"},
-                                                   {"channelSmsMessageId", sms},
-                                                   {"messageAt", at},
-                                                   {"preview", text.substr(0, 120)},
-                                                   {"role", "contact"},
-                                                   {"sequence", 1}});
-  json::object out{{"contactId", contactId}, {"conversationId", conv}, {"smsMessageId", sms}, {"conversationMessageId", msg}};
+                                                  {"channelType", "sms"},
+                                                  {"channelSmsMessageId", sms},
+                                                  {"messageAt", at},
+                                                  {"preview", text.substr(0, 120)},
+                                                  {"role", "contact"},
+                                                  {"sequence", 1}});
+  json::object out{
+      {"contactId", contactId}, {"conversationId", conv}, {"smsMessageId", sms}, {"conversationMessageId", msg}};
   if (!reply.empty()) {
     std::string replyAt = isoFromMs(atMs + 20000);
     std::string out2 = w.put("channelSmsMessage", {{"direction", "outbound"},
@@ -164,8 +166,8 @@ json::object inboundSms(Writer& w, const Caller& c, const std::string& inboxId, 
     out["replySmsMessageId"] = out2;
   }
   w.change("contact", contactId, {{"lastInteractionAt", at}});
-  notifyAll(w, "New text from " + c.firstName + " " + c.lastName, text.substr(0, 120), "conversation",
-            "conversation", conv, "/inboxes/" + inboxId + "/conversations/" + conv);
+  notifyAll(w, "New text from " + c.firstName + " " + c.lastName, text.substr(0, 120), "conversation", "conversation",
+            conv, "/inboxes/" + inboxId + "/conversations/" + conv);
   return out;
 }
 
@@ -184,12 +186,12 @@ json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId
                                                     {"deliveredAt", at}});
   w.app.records.setDetails(w.actor.workspaceId, email, {{"textBody", body}, {"conversationId", conv}});
   std::string msg = w.put("conversationMessage", {{"conversationId", conv},
-                                                   {"channelType", "email"},
-                                                   {"channelEmailMessageId", email},
-                                                   {"messageAt", at},
-                                                   {"preview", body.substr(0, 120)},
-                                                   {"role", "contact"},
-                                                   {"sequence", 1}});
+                                                  {"channelType", "email"},
+                                                  {"channelEmailMessageId", email},
+                                                  {"messageAt", at},
+                                                  {"preview", body.substr(0, 120)},
+                                                  {"role", "contact"},
+                                                  {"sequence", 1}});
   w.put("auditActivity", {{"action", "email_received"},
                           {"entityType", "contact"},
                           {"entityId", contactId},
@@ -198,7 +200,8 @@ json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId
   w.change("contact", contactId, {{"lastInteractionAt", at}});
   notifyAll(w, "New e-mail from " + c.firstName + " " + c.lastName, subject, "conversation", "conversation", conv,
             "/inboxes/" + inboxId + "/conversations/" + conv);
-  return {{"contactId", contactId}, {"conversationId", conv}, {"emailMessageId", email}, {"conversationMessageId", msg}};
+  return {
+      {"contactId", contactId}, {"conversationId", conv}, {"emailMessageId", email}, {"conversationMessageId", msg}};
 }
 
 json::object aiSuggestion(Writer& w, const std::string& contactId, const std::string& title,

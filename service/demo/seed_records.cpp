@@ -18,20 +18,22 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                                                       {"location", "1200 Congress Ave, Austin, TX 78701"},
                                                       {"dateFormat", "MMM DD, YYYY"},
                                                       {"timeFormat", "12h"}}}});
-  std::string agent = w.put("agent", {{"prompt", "You are the friendly front desk of Demo Workspace, a small physiotherapy clinic."},
-                                      {"voicePrompt", "Speak warmly and keep answers short."},
-                                      {"smsPrompt", "Answer in one or two sentences."},
-                                      {"emailPrompt", "Answer politely and sign as the Demo Workspace team."},
-                                      {"decisionPrompt", "Hand over to a person when the caller asks for one or is upset."},
-                                      {"enabledJobs", json::array{"answer_questions", "book_appointments"}}});
-  std::string number = w.put("channelPhoneNumber", {{"phoneNumber", "+15125550100"},
-                                                    {"friendlyName", "Main line"},
-                                                    {"country", "US"},
-                                                    {"region", "TX"},
-                                                    {"status", "assigned"},
-                                                    {"assignedAt", isoFromMs(now - 60 * kDay)},
-                                                    {"monthlyPrice", 1.15},
-                                                    {"capabilities", json::object{{"mms", true}, {"sms", true}, {"voice", true}}}});
+  std::string agent =
+      w.put("agent", {{"prompt", "You are the friendly front desk of Demo Workspace, a small physiotherapy clinic."},
+                      {"voicePrompt", "Speak warmly and keep answers short."},
+                      {"smsPrompt", "Answer in one or two sentences."},
+                      {"emailPrompt", "Answer politely and sign as the Demo Workspace team."},
+                      {"decisionPrompt", "Hand over to a person when the caller asks for one or is upset."},
+                      {"enabledJobs", json::array{"answer_questions", "book_appointments"}}});
+  std::string number =
+      w.put("channelPhoneNumber", {{"phoneNumber", "+15125550100"},
+                                   {"friendlyName", "Main line"},
+                                   {"country", "US"},
+                                   {"region", "TX"},
+                                   {"status", "assigned"},
+                                   {"assignedAt", isoFromMs(now - 60 * kDay)},
+                                   {"monthlyPrice", 1.15},
+                                   {"capabilities", json::object{{"mms", true}, {"sms", true}, {"voice", true}}}});
   w.put("channelPhoneNumber", {{"phoneNumber", "+15125550199"},
                                {"friendlyName", "Reminders"},
                                {"country", "US"},
@@ -41,22 +43,37 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                                {"monthlyPrice", 1.15},
                                {"capabilities", json::object{{"mms", false}, {"sms", true}, {"voice", false}}}});
   json::object hours{{"schedule", json::array{}}};
-  for (int d = 1; d <= 5; ++d) hours["schedule"].as_array().push_back(json::object{{"day", d}, {"start", "08:00"}, {"end", "18:00"}});
-  std::string frontDesk = w.put("inbox", {{"name", "Front Desk"}, {"agentId", agent}, {"iconName", "inbox"},
-                                          {"iconColor", "blue"}, {"businessHours", hours},
+  for (int d = 1; d <= 5; ++d)
+    hours["schedule"].as_array().push_back(json::object{{"day", d}, {"start", "08:00"}, {"end", "18:00"}});
+  std::string frontDesk = w.put("inbox", {{"name", "Front Desk"},
+                                          {"agentId", agent},
+                                          {"iconName", "inbox"},
+                                          {"iconColor", "blue"},
+                                          {"businessHours", hours},
                                           {"humanForwardingPhone", "+15125550111"}});
-  std::string sales = w.put("inbox", {{"name", "New Patients"}, {"agentId", agent}, {"iconName", "sparkles"},
-                                      {"iconColor", "green"}, {"agentTrafficPercent", 80}});
+  std::string sales = w.put("inbox", {{"name", "New Patients"},
+                                      {"agentId", agent},
+                                      {"iconName", "sparkles"},
+                                      {"iconColor", "green"},
+                                      {"agentTrafficPercent", 80}});
   for (auto& inbox : {frontDesk, sales}) {
     w.put("inboxMember", {{"inboxId", inbox}, {"workspaceUserId", ownerWu}, {"role", "owner"}});
     w.put("inboxMember", {{"inboxId", inbox}, {"workspaceUserId", memberWu}, {"role", "member"}});
   }
   w.put("inboxReceiver", {{"inboxId", frontDesk}, {"type", "phone"}, {"channelPhoneNumberId", number}});
-  w.put("inboxReceiver", {{"inboxId", frontDesk}, {"type", "email"}, {"emailAddress", "hello@demo-workspace.example"},
+  w.put("inboxReceiver", {{"inboxId", frontDesk},
+                          {"type", "email"},
+                          {"emailAddress", "hello@demo-workspace.example"},
                           {"fromName", "Demo Workspace"}});
 
   // Fields of contacts and opportunities: the built-in ones map onto record columns.
-  struct Def { const char* key; const char* label; const char* type; const char* target; const char* column; };
+  struct Def {
+    const char* key;
+    const char* label;
+    const char* type;
+    const char* target;
+    const char* column;
+  };
   const Def builtins[] = {{"first_name", "First name", "text", "contact", "firstName"},
                           {"last_name", "Last name", "text", "contact", "lastName"},
                           {"email", "Email", "email", "contact", "email"},
@@ -64,30 +81,53 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                           {"owner", "Owner", "reference", "contact", "ownerWorkspaceUserId"},
                           {"name", "Name", "text", "opportunity", "name"}};
   for (auto& d : builtins) {
-    json::object f{{"key", d.key}, {"label", d.label}, {"dataType", d.type}, {"targetObjectType", d.target},
-                   {"storage", "static_field"}, {"columnName", d.column}, {"createdBySystem", true}, {"version", 1},
+    json::object f{{"key", d.key},
+                   {"label", d.label},
+                   {"dataType", d.type},
+                   {"targetObjectType", d.target},
+                   {"storage", "static_field"},
+                   {"columnName", d.column},
+                   {"createdBySystem", true},
+                   {"version", 1},
                    {"showOnForm", true}};
     if (std::string(d.type) == "reference")
       f["configJson"] = json::object{{"relatedTargetObjectType", "workspace_user"}, {"relationMode", "single"}};
     w.put("facetDefinition", f);
   }
-  std::string company = w.put("facetDefinition", {{"key", "company"}, {"label", "Company"}, {"dataType", "text"},
-                                                  {"targetObjectType", "contact"}, {"showOnForm", true}});
+  std::string company = w.put("facetDefinition", {{"key", "company"},
+                                                  {"label", "Company"},
+                                                  {"dataType", "text"},
+                                                  {"targetObjectType", "contact"},
+                                                  {"showOnForm", true}});
   json::array sources;
   const char* labels[] = {"Google", "Referral", "Walk-in", "Instagram"};
   const char* colors[] = {"blue", "green", "amber", "pink"};
   for (int i = 0; i < 4; ++i)
     sources.push_back(json::object{{"label", labels[i]}, {"value", labels[i]}, {"color", colors[i]}, {"order", i}});
-  std::string source = w.put("facetDefinition", {{"key", "lead_source"}, {"label", "Lead source"},
-                                                 {"dataType", "single_select"}, {"targetObjectType", "contact"},
+  std::string source = w.put("facetDefinition", {{"key", "lead_source"},
+                                                 {"label", "Lead source"},
+                                                 {"dataType", "single_select"},
+                                                 {"targetObjectType", "contact"},
                                                  {"configJson", json::object{{"options", sources}}}});
-  std::string birthday = w.put("facetDefinition", {{"key", "date_of_birth"}, {"label", "Date of birth"},
-                                                   {"dataType", "date"}, {"targetObjectType", "contact"}});
-  std::string value = w.put("facetDefinition", {{"key", "deal_value"}, {"label", "Deal value"}, {"dataType", "currency"},
+  std::string birthday = w.put(
+      "facetDefinition",
+      {{"key", "date_of_birth"}, {"label", "Date of birth"}, {"dataType", "date"}, {"targetObjectType", "contact"}});
+  std::string value = w.put("facetDefinition", {{"key", "deal_value"},
+                                                {"label", "Deal value"},
+                                                {"dataType", "currency"},
                                                 {"targetObjectType", "opportunity"},
-                                                {"configJson", json::object{{"currencyCode", "USD"}}}, {"showOnForm", true}});
+                                                {"configJson", json::object{{"currencyCode", "USD"}}},
+                                                {"showOnForm", true}});
 
-  struct Person { const char* first; const char* last; const char* phone; const char* email; const char* company; int source; const char* born; };
+  struct Person {
+    const char* first;
+    const char* last;
+    const char* phone;
+    const char* email;
+    const char* company;
+    int source;
+    const char* born;
+  };
   const Person people[] = {
       {"Avery", "Collins", "+15125550121", "avery.collins@example.com", "Collins Roofing", 0, "1984-03-12"},
       {"Bianca", "Moreno", "+15125550122", "bianca.moreno@example.net", "", 1, "1991-07-04"},
@@ -103,23 +143,43 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   std::vector<std::string> contacts;
   for (size_t i = 0; i < std::size(people); ++i) {
     auto& p = people[i];
-    std::string id = w.put("contact", {{"firstName", p.first}, {"lastName", p.last}, {"phoneNumber", p.phone},
-                                       {"email", p.email}, {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu},
-                                       {"lastInteractionAt", isoFromMs(now - static_cast<int64_t>(i + 1) * 9 * kHour)},
-                                       {"aiSummary", std::string(p.first) + " is a returning patient who prefers text messages."}});
+    std::string id =
+        w.put("contact", {{"firstName", p.first},
+                          {"lastName", p.last},
+                          {"phoneNumber", p.phone},
+                          {"email", p.email},
+                          {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu},
+                          {"lastInteractionAt", isoFromMs(now - static_cast<int64_t>(i + 1) * 9 * kHour)},
+                          {"aiSummary", std::string(p.first) + " is a returning patient who prefers text messages."}});
     contacts.push_back(id);
     std::string at = isoNow();
     if (*p.company)
-      w.put("facetValue", {{"facetDefinitionId", company}, {"targetObjectType", "contact"}, {"targetObjectId", id},
-                           {"valueText", p.company}, {"resolvedAt", at}});
-    w.put("facetValue", {{"facetDefinitionId", source}, {"targetObjectType", "contact"}, {"targetObjectId", id},
-                         {"valueText", labels[p.source]}, {"resolvedAt", at}});
-    w.put("facetValue", {{"facetDefinitionId", birthday}, {"targetObjectType", "contact"}, {"targetObjectId", id},
-                         {"valueDate", p.born}, {"resolvedAt", at}});
+      w.put("facetValue", {{"facetDefinitionId", company},
+                           {"targetObjectType", "contact"},
+                           {"targetObjectId", id},
+                           {"valueText", p.company},
+                           {"resolvedAt", at}});
+    w.put("facetValue", {{"facetDefinitionId", source},
+                         {"targetObjectType", "contact"},
+                         {"targetObjectId", id},
+                         {"valueText", labels[p.source]},
+                         {"resolvedAt", at}});
+    w.put("facetValue", {{"facetDefinitionId", birthday},
+                         {"targetObjectType", "contact"},
+                         {"targetObjectId", id},
+                         {"valueDate", p.born},
+                         {"resolvedAt", at}});
   }
 
   std::string pipeline = w.put("opportunityPipeline", {{"name", "Treatment plans"}});
-  struct Stage { const char* key; const char* name; const char* color; const char* icon; bool closed; bool won; };
+  struct Stage {
+    const char* key;
+    const char* name;
+    const char* color;
+    const char* icon;
+    bool closed;
+    bool won;
+  };
   const Stage stages[] = {{"new", "New", "gray", "dashed_circle", false, false},
                           {"consultation", "Consultation booked", "blue", "calendar", false, false},
                           {"proposal", "Plan proposed", "amber", "file_text", false, false},
@@ -128,26 +188,42 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   std::vector<std::string> stageIds;
   for (size_t i = 0; i < std::size(stages); ++i) {
     auto& s = stages[i];
-    stageIds.push_back(w.put("opportunityStage", {{"key", s.key}, {"name", s.name}, {"iconColor", s.color},
-                                                  {"iconName", s.icon}, {"isClosed", s.closed}, {"isWon", s.won},
-                                                  {"order", static_cast<double>(i)}, {"opportunityPipelineId", pipeline},
-                                                  {"createdBySystem", true}, {"version", 1}}));
+    stageIds.push_back(w.put("opportunityStage", {{"key", s.key},
+                                                  {"name", s.name},
+                                                  {"iconColor", s.color},
+                                                  {"iconName", s.icon},
+                                                  {"isClosed", s.closed},
+                                                  {"isWon", s.won},
+                                                  {"order", static_cast<double>(i)},
+                                                  {"opportunityPipelineId", pipeline},
+                                                  {"createdBySystem", true},
+                                                  {"version", 1}}));
   }
-  const char* deals[] = {"Knee rehabilitation", "Back pain program", "Sports massage package", "Post-surgery recovery",
-                         "Posture assessment", "Shoulder mobility plan"};
+  const char* deals[] = {"Knee rehabilitation",   "Back pain program",  "Sports massage package",
+                         "Post-surgery recovery", "Posture assessment", "Shoulder mobility plan"};
   const double amounts[] = {1800, 950, 420, 2600, 150, 1200};
   std::vector<std::string> opportunities;
   for (int i = 0; i < 6; ++i) {
-    std::string id = w.put("opportunity", {{"name", deals[i]}, {"contactId", contacts[i]},
+    std::string id = w.put("opportunity", {{"name", deals[i]},
+                                           {"contactId", contacts[i]},
                                            {"opportunityStageId", stageIds[i % 5]},
                                            {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu},
                                            {"lastInteractionAt", isoFromMs(now - i * kDay)}});
     opportunities.push_back(id);
-    w.put("facetValue", {{"facetDefinitionId", value}, {"targetObjectType", "opportunity"}, {"targetObjectId", id},
-                         {"valueNumber", amounts[i]}, {"resolvedAt", isoNow()}});
+    w.put("facetValue", {{"facetDefinitionId", value},
+                         {"targetObjectType", "opportunity"},
+                         {"targetObjectId", id},
+                         {"valueNumber", amounts[i]},
+                         {"resolvedAt", isoNow()}});
   }
 
-  struct TaskSeed { const char* title; int contact; int dueDays; const char* status; bool mine; };
+  struct TaskSeed {
+    const char* title;
+    int contact;
+    int dueDays;
+    const char* status;
+    bool mine;
+  };
   const TaskSeed taskSeeds[] = {{"Call Avery about the roofing injury follow-up", 0, 1, "todo", true},
                                 {"Send Bianca the exercise sheet", 1, 0, "in_progress", true},
                                 {"Confirm Carter's insurance details", 2, 2, "todo", false},
@@ -155,47 +231,64 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                                 {"Review Elliot's X-ray report", 4, 3, "done", false},
                                 {"Check in with Farah after the first week", 5, 5, "todo", false}};
   for (auto& t : taskSeeds) {
-    json::object f{{"title", t.title}, {"status", t.status}, {"linkedContactId", contacts[t.contact]},
+    json::object f{{"title", t.title},
+                   {"status", t.status},
+                   {"linkedContactId", contacts[t.contact]},
                    {"assigneeWorkspaceUserId", t.mine ? ownerWu : memberWu},
                    {"dueDate", isoFromMs(now + t.dueDays * kDay)}};
     if (std::string(t.status) == "done") f["completedAt"] = isoFromMs(now - kHour);
     if (t.contact < 6) f["linkedOpportunityId"] = opportunities[t.contact];
     w.put("task", f);
   }
-  std::string reminderTask = w.put("task", {{"title", "Prepare the weekly schedule"}, {"status", "todo"},
-                                            {"assigneeWorkspaceUserId", ownerWu}, {"dueDate", isoFromMs(now + 2 * kDay)}});
+  std::string reminderTask = w.put("task", {{"title", "Prepare the weekly schedule"},
+                                            {"status", "todo"},
+                                            {"assigneeWorkspaceUserId", ownerWu},
+                                            {"dueDate", isoFromMs(now + 2 * kDay)}});
   w.put("taskReminder", {{"taskId", reminderTask}, {"workspaceUserId", ownerWu}, {"remindAt", isoFromMs(now + kDay)}});
 
   json::object notify{{"confirmation", true}, {"reminderHoursBefore", 24}};
-  std::string consult = w.put("appointmentType", {{"title", "Initial consultation"}, {"slug", "initial-consultation"},
-                                                  {"duration", 45}, {"color", "teal"},
-                                                  {"description", "A first assessment with one of our physiotherapists."},
-                                                  {"notificationSettings", notify}, {"phoneNumberId", number}});
-  std::string followUp = w.put("appointmentType", {{"title", "Follow-up session"}, {"slug", "follow-up"},
-                                                   {"duration", 30}, {"color", "indigo"},
+  std::string consult =
+      w.put("appointmentType", {{"title", "Initial consultation"},
+                                {"slug", "initial-consultation"},
+                                {"duration", 45},
+                                {"color", "teal"},
+                                {"description", "A first assessment with one of our physiotherapists."},
+                                {"notificationSettings", notify},
+                                {"phoneNumberId", number}});
+  std::string followUp = w.put("appointmentType", {{"title", "Follow-up session"},
+                                                   {"slug", "follow-up"},
+                                                   {"duration", 30},
+                                                   {"color", "indigo"},
                                                    {"notificationSettings", notify}});
   w.put("appointmentTypeAdvisor", {{"appointmentTypeId", consult}, {"workspaceUserId", ownerWu}});
   w.put("appointmentTypeAdvisor", {{"appointmentTypeId", followUp}, {"workspaceUserId", memberWu}});
-  w.put("appointmentAvailabilityRule", {{"appointmentTypeId", consult}, {"name", "Weekdays"},
-                                        {"days", json::array{1, 2, 3, 4, 5}}, {"startTime", "09:00"}, {"endTime", "17:00"}});
+  w.put("appointmentAvailabilityRule", {{"appointmentTypeId", consult},
+                                        {"name", "Weekdays"},
+                                        {"days", json::array{1, 2, 3, 4, 5}},
+                                        {"startTime", "09:00"},
+                                        {"endTime", "17:00"}});
   for (int i = 0; i < 5; ++i) {
     int64_t start = (now / kHour) * kHour + (i - 1) * kDay + 2 * kHour;
-    std::string apt = w.put("appointment", {{"title", std::string(i % 2 ? "Follow-up session" : "Initial consultation") +
-                                                          " — " + people[i].first + " " + people[i].last},
-                                            {"appointmentTypeId", i % 2 ? followUp : consult},
-                                            {"startTime", isoFromMs(start)},
-                                            {"endTime", isoFromMs(start + (i % 2 ? 30 : 45) * 60 * 1000)},
-                                            {"location", "Room " + std::to_string(1 + i % 3)},
-                                            {"opportunityId", opportunities[i]}});
-    w.put("appointmentParticipant", {{"appointmentId", apt}, {"contactId", contacts[i]}, {"name", people[i].first},
-                                     {"email", people[i].email}, {"responseStatus", "accepted"}});
-    w.put("appointmentParticipant", {{"appointmentId", apt}, {"workspaceUserId", i % 2 ? memberWu : ownerWu},
-                                     {"role", "organizer"}, {"responseStatus", "accepted"}});
+    std::string apt =
+        w.put("appointment", {{"title", std::string(i % 2 ? "Follow-up session" : "Initial consultation") + " — " +
+                                            people[i].first + " " + people[i].last},
+                              {"appointmentTypeId", i % 2 ? followUp : consult},
+                              {"startTime", isoFromMs(start)},
+                              {"endTime", isoFromMs(start + (i % 2 ? 30 : 45) * 60 * 1000)},
+                              {"location", "Room " + std::to_string(1 + i % 3)},
+                              {"opportunityId", opportunities[i]}});
+    w.put("appointmentParticipant", {{"appointmentId", apt},
+                                     {"contactId", contacts[i]},
+                                     {"name", people[i].first},
+                                     {"email", people[i].email},
+                                     {"responseStatus", "accepted"}});
+    w.put("appointmentParticipant", {{"appointmentId", apt},
+                                     {"workspaceUserId", i % 2 ? memberWu : ownerWu},
+                                     {"role", "organizer"},
+                                     {"responseStatus", "accepted"}});
   }
 
-  auto caller = [&](int i) {
-    return Caller{people[i].first, people[i].last, people[i].phone, people[i].email};
-  };
+  auto caller = [&](int i) { return Caller{people[i].first, people[i].last, people[i].phone, people[i].email}; };
   inboundCall(w, caller(0), frontDesk, now - 5 * kHour,
               {{"Agent", "Good morning, Demo Workspace, this is the front desk assistant."},
                {"Caller", "Hi, I hurt my knee on a job last week and I'd like someone to look at it."},
@@ -211,15 +304,18 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   inboundSms(w, caller(5), sales, now - 50 * kHour, "How much is a sports massage?",
              "A 60-minute sports massage is $85. Would you like to book one?");
   inboundEmail(w, caller(4), frontDesk, now - 7 * kHour, "X-ray results",
-               "Hi,\n\nI've attached my X-ray results from the hospital. Could the therapist review them before my visit?\n\nBest,\nElliot");
+               "Hi,\n\nI've attached my X-ray results from the hospital. Could the therapist review them before my "
+               "visit?\n\nBest,\nElliot");
   inboundEmail(w, caller(6), sales, now - 75 * kHour, "Corporate wellness program",
                "Hello,\n\nWe're a logistics company with 40 staff. Do you offer group posture workshops?\n\nGideon");
   aiSuggestion(w, contacts[2], "Confirm Carter's insurance coverage",
                "Carter asked about Blue Shield coverage and was promised a confirmation today.");
   aiSuggestion(w, contacts[6], "Send Gideon the corporate wellness brochure",
                "Gideon asked about group posture workshops for 40 staff.");
-  w.put("facetSuggestion", {{"facetDefinitionId", company}, {"targetObjectType", "contact"},
-                            {"targetObjectId", contacts[1]}, {"valueText", "Moreno Bakery"},
+  w.put("facetSuggestion", {{"facetDefinitionId", company},
+                            {"targetObjectType", "contact"},
+                            {"targetObjectId", contacts[1]},
+                            {"valueText", "Moreno Bakery"},
                             {"sourceType", "conversation"},
                             {"sourceDescription", "Bianca mentioned she runs Moreno Bakery."}});
 }

@@ -11,9 +11,9 @@
 namespace tsr::http {
 
 struct Request {
-  std::string method;  // upper case: GET, POST, …
-  std::string path;    // percent-decoded path without the query
-  std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
+  std::string method;                                        // upper case: GET, POST, …
+  std::string path;                                          // percent-decoded path without the query
+  std::vector<std::pair<std::string, std::string>> query;    // decoded, in order
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   std::string body;
   std::string remoteAddress;

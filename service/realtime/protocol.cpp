@@ -113,7 +113,8 @@ std::optional<std::pair<int, std::string>> checkConnectTarget(std::string_view t
   std::string_view path = target.substr(0, q);
   constexpr std::string_view prefix = "/app/";
   if (path.substr(0, prefix.size()) != prefix) return std::pair{4001, std::string("Unknown path")};
-  if (path.substr(prefix.size()) != appKey) return std::pair{4001, "App key " + std::string(path.substr(prefix.size())) + " does not exist"};
+  if (path.substr(prefix.size()) != appKey)
+    return std::pair{4001, "App key " + std::string(path.substr(prefix.size())) + " does not exist"};
   auto params = http::parseQuery(q == std::string_view::npos ? "" : target.substr(q + 1));
   for (auto& [k, v] : params) {
     if (k == "protocol") {

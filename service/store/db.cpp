@@ -22,9 +22,12 @@ Stmt& Stmt::reset() {
 
 Stmt& Stmt::bind(int i, const SqlValue& v) {
   int rc = SQLITE_OK;
-  if (std::holds_alternative<std::nullptr_t>(v)) rc = sqlite3_bind_null(st_, i);
-  else if (auto p = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(st_, i, *p);
-  else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(st_, i, *d);
+  if (std::holds_alternative<std::nullptr_t>(v))
+    rc = sqlite3_bind_null(st_, i);
+  else if (auto p = std::get_if<int64_t>(&v))
+    rc = sqlite3_bind_int64(st_, i, *p);
+  else if (auto d = std::get_if<double>(&v))
+    rc = sqlite3_bind_double(st_, i, *d);
   else {
     auto& s = std::get<std::string>(v);
     rc = sqlite3_bind_text(st_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -43,8 +46,7 @@ bool Stmt::step() {
 }
 
 void Stmt::run() {
-  while (step()) {
-  }
+  while (step()) {}
 }
 
 int Stmt::columnCount() const { return sqlite3_column_count(st_); }
@@ -62,15 +64,20 @@ std::optional<std::string> Stmt::getOptText(int c) const {
 }
 SqlValue Stmt::get(int c) const {
   switch (sqlite3_column_type(st_, c)) {
-    case SQLITE_NULL: return nullptr;
-    case SQLITE_INTEGER: return getInt(c);
-    case SQLITE_FLOAT: return getDouble(c);
-    default: return getText(c);
+    case SQLITE_NULL:
+      return nullptr;
+    case SQLITE_INTEGER:
+      return getInt(c);
+    case SQLITE_FLOAT:
+      return getDouble(c);
+    default:
+      return getText(c);
   }
 }
 
 Db::Db(const std::string& path) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
@@ -118,8 +125,7 @@ Db::Tx::~Tx() {
   if (!done_) {
     try {
       db_.exec("ROLLBACK");
-    } catch (...) {
-    }
+    } catch (...) {}
     db_.inTx_ = false;
   }
 }

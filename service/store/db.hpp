@@ -25,7 +25,7 @@ class Stmt {
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
-  Stmt& reset();  // clears bindings too
+  Stmt& reset();                             // clears bindings too
   Stmt& bind(int index, const SqlValue& v);  // 1-based
   template <class... A>
   Stmt& bindAll(const A&... args) {

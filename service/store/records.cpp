@@ -25,16 +25,38 @@ CREATE TABLE IF NOT EXISTS record_details (
 }
 
 std::string Records::idPrefix(std::string_view entity) {
-  static const std::pair<const char*, const char*> prefixes[] = {
-      {"agent", "agt"}, {"appointment", "apt"}, {"appointmentType", "apty"}, {"auditActivity", "act"},
-      {"channelCallMessage", "call"}, {"channelEmailMessage", "eml"}, {"channelSmsMessage", "sms"},
-      {"channelPhoneNumber", "pn"}, {"channelEmailDomain", "dom"}, {"contact", "ct"},
-      {"conversation", "conv"}, {"conversationMessage", "msg"}, {"facetDefinition", "fd"},
-      {"facetValue", "fv"}, {"facetSuggestion", "fs"}, {"inbox", "inb"}, {"inboxMember", "inbm"},
-      {"inboxReceiver", "inbr"}, {"inboxStat", "inbs"}, {"knowledgeEntry", "kb"}, {"note", "note"},
-      {"notification", "ntf"}, {"opportunity", "opp"}, {"opportunityPipeline", "pipe"},
-      {"opportunityStage", "stg"}, {"outbound", "ob"}, {"task", "task"}, {"taskReminder", "rem"},
-      {"taskSuggestion", "tsug"}, {"view", "view"}, {"workspacePreference", "pref"}, {"workspaceUser", "wu"}};
+  static const std::pair<const char*, const char*> prefixes[] = {{"agent", "agt"},
+                                                                 {"appointment", "apt"},
+                                                                 {"appointmentType", "apty"},
+                                                                 {"auditActivity", "act"},
+                                                                 {"channelCallMessage", "call"},
+                                                                 {"channelEmailMessage", "eml"},
+                                                                 {"channelSmsMessage", "sms"},
+                                                                 {"channelPhoneNumber", "pn"},
+                                                                 {"channelEmailDomain", "dom"},
+                                                                 {"contact", "ct"},
+                                                                 {"conversation", "conv"},
+                                                                 {"conversationMessage", "msg"},
+                                                                 {"facetDefinition", "fd"},
+                                                                 {"facetValue", "fv"},
+                                                                 {"facetSuggestion", "fs"},
+                                                                 {"inbox", "inb"},
+                                                                 {"inboxMember", "inbm"},
+                                                                 {"inboxReceiver", "inbr"},
+                                                                 {"inboxStat", "inbs"},
+                                                                 {"knowledgeEntry", "kb"},
+                                                                 {"note", "note"},
+                                                                 {"notification", "ntf"},
+                                                                 {"opportunity", "opp"},
+                                                                 {"opportunityPipeline", "pipe"},
+                                                                 {"opportunityStage", "stg"},
+                                                                 {"outbound", "ob"},
+                                                                 {"task", "task"},
+                                                                 {"taskReminder", "rem"},
+                                                                 {"taskSuggestion", "tsug"},
+                                                                 {"view", "view"},
+                                                                 {"workspacePreference", "pref"},
+                                                                 {"workspaceUser", "wu"}};
   for (auto& [e, p] : prefixes)
     if (entity == e) return p;
   // Initials of the camelCase words: appointmentTypeAdvisor → ata.
@@ -102,18 +124,26 @@ json::object Records::insert(Db::Tx& tx, const Actor& actor, std::string_view en
   int64_t version = nextSyncVersion();
   for (size_t i = 0; i < t.allColumns.size(); ++i) {
     const auto& c = t.allColumns[i];
-    if (c.name == "id") values[i] = rowId;
-    else if (c.name == "object") values[i] = t.def->entity;
-    else if (c.name == "workspaceId") values[i] = actor.workspaceId;
-    else if (c.name == "syncVersion") values[i] = version;
-    else if (c.name == "createdAt" && !given[i]) values[i] = now;
-    else if (c.name == "updatedAt") values[i] = now;
+    if (c.name == "id")
+      values[i] = rowId;
+    else if (c.name == "object")
+      values[i] = t.def->entity;
+    else if (c.name == "workspaceId")
+      values[i] = actor.workspaceId;
+    else if (c.name == "syncVersion")
+      values[i] = version;
+    else if (c.name == "createdAt" && !given[i])
+      values[i] = now;
+    else if (c.name == "updatedAt")
+      values[i] = now;
     else if (c.name == "createdByWorkspaceUserId" || c.name == "updatedByWorkspaceUserId")
       values[i] = actor.workspaceUserId ? SqlValue(*actor.workspaceUserId) : SqlValue(nullptr);
     else if (!given[i]) {
       auto d = defaultValue(c);
-      if (!d.is_null()) values[i] = jsonToColumn(c, d);
-      else if (c.notNull) throw ApiError(400, "Missing field: " + c.name);
+      if (!d.is_null())
+        values[i] = jsonToColumn(c, d);
+      else if (c.notNull)
+        throw ApiError(400, "Missing field: " + c.name);
     }
   }
   if (t.def->table == "notes" && std::holds_alternative<std::nullptr_t>(values[7]))
@@ -157,7 +187,8 @@ json::object Records::update(Db::Tx& tx, const Actor& actor, std::string_view en
     sets += ", \"updatedByWorkspaceUserId\" = ?";
     values.push_back(actor.workspaceUserId ? SqlValue(*actor.workspaceUserId) : SqlValue(nullptr));
   }
-  auto& st = db_.prepare("UPDATE " + sqlQuote(t.def->table) + " SET " + sets + " WHERE \"id\" = ? AND \"workspaceId\" = ?");
+  auto& st =
+      db_.prepare("UPDATE " + sqlQuote(t.def->table) + " SET " + sets + " WHERE \"id\" = ? AND \"workspaceId\" = ?");
   int i = 1;
   for (auto& v : values) st.bind(i++, v);
   st.bind(i++, id).bind(i++, actor.workspaceId);
@@ -173,7 +204,8 @@ json::object Records::remove(Db::Tx& tx, const Actor& actor, std::string_view en
   if (!existing || !existing->at("deletedAt").is_null()) throw ApiError(404, "Record not found");
   int64_t version = nextSyncVersion();
   std::string now = isoNow();
-  std::string sql = "UPDATE " + sqlQuote(t.def->table) + " SET \"deletedAt\" = ?, \"updatedAt\" = ?, \"syncVersion\" = ?";
+  std::string sql =
+      "UPDATE " + sqlQuote(t.def->table) + " SET \"deletedAt\" = ?, \"updatedAt\" = ?, \"syncVersion\" = ?";
   if (t.def->audit) sql += ", \"updatedByWorkspaceUserId\" = ?";
   sql += " WHERE \"id\" = ? AND \"workspaceId\" = ?";
   auto& st = db_.prepare(sql);

@@ -7,7 +7,9 @@ namespace tsr::store {
 
 const std::vector<TableDef>& tableDefs() {
   static const std::vector<TableDef> defs = {
-      {"agents", "agent", true,
+      {"agents",
+       "agent",
+       true,
        {
            {"allowedAppointmentTypeIds", ColumnType::TextArray, false, "'{}'"},
            {"decisionPrompt", ColumnType::Text, false, ""},
@@ -17,9 +19,10 @@ const std::vector<TableDef>& tableDefs() {
            {"smsPrompt", ColumnType::Text, false, ""},
            {"voicePrompt", ColumnType::Text, false, ""},
        },
-       {
-       }},
-      {"appointment_availability_exceptions", "appointmentAvailabilityException", true,
+       {}},
+      {"appointment_availability_exceptions",
+       "appointmentAvailabilityException",
+       true,
        {
            {"appointmentTypeId", ColumnType::Text, true, ""},
            {"date", ColumnType::Text, true, ""},
@@ -30,7 +33,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"appointment_availability_exceptions_type_idx", {"appointmentTypeId"}},
        }},
-      {"appointment_availability_rules", "appointmentAvailabilityRule", true,
+      {"appointment_availability_rules",
+       "appointmentAvailabilityRule",
+       true,
        {
            {"appointmentTypeId", ColumnType::Text, true, ""},
            {"days", ColumnType::Json, true, ""},
@@ -42,7 +47,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"appointment_availability_rules_type_idx", {"appointmentTypeId"}},
        }},
-      {"appointment_participants", "appointmentParticipant", false,
+      {"appointment_participants",
+       "appointmentParticipant",
+       false,
        {
            {"appointmentId", ColumnType::Text, true, ""},
            {"contactId", ColumnType::Text, false, ""},
@@ -55,7 +62,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"appointment_participants_appointment_idx", {"appointmentId"}},
        }},
-      {"appointment_type_advisors", "appointmentTypeAdvisor", false,
+      {"appointment_type_advisors",
+       "appointmentTypeAdvisor",
+       false,
        {
            {"appointmentTypeId", ColumnType::Text, true, ""},
            {"isActive", ColumnType::Boolean, true, "true"},
@@ -66,7 +75,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"appointment_type_advisors_type_idx", {"appointmentTypeId"}},
        }},
-      {"appointment_type_questions", "appointmentTypeQuestion", true,
+      {"appointment_type_questions",
+       "appointmentTypeQuestion",
+       true,
        {
            {"appointmentTypeId", ColumnType::Text, true, ""},
            {"configJson", ColumnType::Json, false, ""},
@@ -82,7 +93,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"appointment_type_questions_type_idx", {"appointmentTypeId"}},
        }},
-      {"appointment_types", "appointmentType", true,
+      {"appointment_types",
+       "appointmentType",
+       true,
        {
            {"assignmentStrategy", ColumnType::Text, true, "'first_available'"},
            {"bufferAfter", ColumnType::Integer, true, "0"},
@@ -107,7 +120,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"appointment_types_status_idx", {"status"}},
        }},
-      {"appointments", "appointment", true,
+      {"appointments",
+       "appointment",
+       true,
        {
            {"allDay", ColumnType::Boolean, true, "false"},
            {"appointmentTypeId", ColumnType::Text, false, ""},
@@ -128,7 +143,9 @@ const std::vector<TableDef>& tableDefs() {
            {"appointments_time_idx", {"startTime", "endTime"}},
            {"appointments_opportunity_idx", {"opportunityId"}},
        }},
-      {"audit_activities", "auditActivity", false,
+      {"audit_activities",
+       "auditActivity",
+       false,
        {
            {"action", ColumnType::Text, true, ""},
            {"actorWorkspaceUserId", ColumnType::Text, false, ""},
@@ -145,7 +162,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"audit_activities_entity_idx", {"entityType", "entityId"}},
        }},
-      {"audit_activity_entities", "auditActivityEntity", false,
+      {"audit_activity_entities",
+       "auditActivityEntity",
+       false,
        {
            {"auditActivityId", ColumnType::Text, true, ""},
            {"entityId", ColumnType::Text, true, ""},
@@ -156,7 +175,9 @@ const std::vector<TableDef>& tableDefs() {
            {"audit_activity_entities_entity_idx", {"entityType", "entityId"}},
            {"audit_activity_entities_activity_idx", {"auditActivityId"}},
        }},
-      {"channel_call_messages", "channelCallMessage", false,
+      {"channel_call_messages",
+       "channelCallMessage",
+       false,
        {
            {"contactId", ColumnType::Text, false, ""},
            {"conversationId", ColumnType::Text, false, ""},
@@ -173,7 +194,9 @@ const std::vector<TableDef>& tableDefs() {
            {"channel_call_messages_contact_idx", {"contactId"}},
            {"channel_call_messages_conversation_idx", {"conversationId"}},
        }},
-      {"channel_email_domains", "channelEmailDomain", true,
+      {"channel_email_domains",
+       "channelEmailDomain",
+       true,
        {
            {"archivedAt", ColumnType::Timestamp, false, ""},
            {"archivingStartedAt", ColumnType::Timestamp, false, ""},
@@ -191,7 +214,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"channel_email_domains_status_idx", {"status"}},
        }},
-      {"channel_email_messages", "channelEmailMessage", false,
+      {"channel_email_messages",
+       "channelEmailMessage",
+       false,
        {
            {"bccAddresses", ColumnType::Json, false, "'[]'::jsonb"},
            {"ccAddresses", ColumnType::Json, false, "'[]'::jsonb"},
@@ -216,7 +241,9 @@ const std::vector<TableDef>& tableDefs() {
            {"channel_email_messages_contact_idx", {"contactId"}},
            {"channel_email_messages_thread_idx", {"threadId"}},
        }},
-      {"channel_phone_numbers", "channelPhoneNumber", true,
+      {"channel_phone_numbers",
+       "channelPhoneNumber",
+       true,
        {
            {"archivedAt", ColumnType::Timestamp, false, ""},
            {"archivingStartedAt", ColumnType::Timestamp, false, ""},
@@ -233,7 +260,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"channel_phone_numbers_status_idx", {"status"}},
        }},
-      {"channel_sms_messages", "channelSmsMessage", false,
+      {"channel_sms_messages",
+       "channelSmsMessage",
+       false,
        {
            {"contactId", ColumnType::Text, false, ""},
            {"conversationId", ColumnType::Text, false, ""},
@@ -255,7 +284,9 @@ const std::vector<TableDef>& tableDefs() {
            {"channel_sms_messages_contact_idx", {"contactId"}},
            {"channel_sms_messages_conversation_idx", {"conversationId"}},
        }},
-      {"contacts", "contact", true,
+      {"contacts",
+       "contact",
+       true,
        {
            {"aiSummary", ColumnType::Text, false, ""},
            {"contactAgentLastRunAt", ColumnType::Timestamp, false, ""},
@@ -272,7 +303,9 @@ const std::vector<TableDef>& tableDefs() {
            {"contacts_phone_idx", {"phoneNumber"}},
            {"contacts_owner_idx", {"ownerWorkspaceUserId"}},
        }},
-      {"conversation_messages", "conversationMessage", false,
+      {"conversation_messages",
+       "conversationMessage",
+       false,
        {
            {"channelCallMessageId", ColumnType::Text, false, ""},
            {"channelEmailMessageId", ColumnType::Text, false, ""},
@@ -287,7 +320,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"conversation_messages_conversation_idx", {"conversationId"}},
        }},
-      {"conversations", "conversation", false,
+      {"conversations",
+       "conversation",
+       false,
        {
            {"agentId", ColumnType::Text, true, ""},
            {"assignedAt", ColumnType::Timestamp, false, ""},
@@ -311,7 +346,9 @@ const std::vector<TableDef>& tableDefs() {
            {"conversations_outbound_id_idx", {"outboundId"}},
            {"conversations_status_idx", {"status"}},
        }},
-      {"facet_definitions", "facetDefinition", true,
+      {"facet_definitions",
+       "facetDefinition",
+       true,
        {
            {"columnName", ColumnType::Text, false, ""},
            {"configJson", ColumnType::Json, false, ""},
@@ -331,7 +368,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"facet_definitions_target_idx", {"workspaceId", "targetObjectType"}},
        }},
-      {"facet_suggestions", "facetSuggestion", false,
+      {"facet_suggestions",
+       "facetSuggestion",
+       false,
        {
            {"facetDefinitionId", ColumnType::Text, true, ""},
            {"sourceDescription", ColumnType::Text, false, ""},
@@ -351,7 +390,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"facet_suggestions_target_idx", {"workspaceId", "targetObjectType", "targetObjectId", "status"}},
        }},
-      {"facet_values", "facetValue", true,
+      {"facet_values",
+       "facetValue",
+       true,
        {
            {"facetDefinitionId", ColumnType::Text, true, ""},
            {"resolvedAt", ColumnType::Timestamp, true, ""},
@@ -369,7 +410,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"facet_values_target_idx", {"workspaceId", "targetObjectType", "targetObjectId"}},
        }},
-      {"inbox_members", "inboxMember", false,
+      {"inbox_members",
+       "inboxMember",
+       false,
        {
            {"activeConversationCount", ColumnType::Integer, true, "0"},
            {"canBeAssigned", ColumnType::Boolean, true, "true"},
@@ -383,7 +426,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"inbox_members_inbox_idx", {"inboxId"}},
        }},
-      {"inbox_receivers", "inboxReceiver", false,
+      {"inbox_receivers",
+       "inboxReceiver",
+       false,
        {
            {"archivedAt", ColumnType::Timestamp, false, ""},
            {"archivingStartedAt", ColumnType::Timestamp, false, ""},
@@ -399,7 +444,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"inbox_receivers_inbox_idx", {"inboxId"}},
        }},
-      {"inbox_stats", "inboxStat", false,
+      {"inbox_stats",
+       "inboxStat",
+       false,
        {
            {"activeConversations", ColumnType::Integer, false, "0"},
            {"completedConversations", ColumnType::Integer, false, "0"},
@@ -413,7 +460,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"inbox_stats_inbox_idx", {"inboxId"}},
        }},
-      {"inboxes", "inbox", true,
+      {"inboxes",
+       "inbox",
+       true,
        {
            {"agentId", ColumnType::Text, true, ""},
            {"agentTrafficPercent", ColumnType::Integer, true, "100"},
@@ -431,24 +480,28 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"inboxes_status_idx", {"status"}},
        }},
-      {"knowledge_entries", "knowledgeEntry", true,
+      {"knowledge_entries",
+       "knowledgeEntry",
+       true,
        {
            {"content", ColumnType::Text, true, ""},
            {"expiresAt", ColumnType::Timestamp, false, ""},
            {"status", ColumnType::Text, true, "'active'"},
            {"title", ColumnType::Text, true, ""},
        },
-       {
-       }},
-      {"notes", "note", true,
+       {}},
+      {"notes",
+       "note",
+       true,
        {
            {"content", ColumnType::Text, true, ""},
            {"contentHtml", ColumnType::Text, false, ""},
            {"isPinned", ColumnType::Boolean, true, "false"},
        },
-       {
-       }},
-      {"notifications", "notification", false,
+       {}},
+      {"notifications",
+       "notification",
+       false,
        {
            {"actorWorkspaceUserId", ColumnType::Text, false, ""},
            {"body", ColumnType::Text, false, ""},
@@ -463,7 +516,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"notifications_user_read_idx", {"workspaceUserId", "read"}},
        }},
-      {"opportunities", "opportunity", true,
+      {"opportunities",
+       "opportunity",
+       true,
        {
            {"contactId", ColumnType::Text, false, ""},
            {"lastInteractionAt", ColumnType::Timestamp, false, ""},
@@ -475,13 +530,16 @@ const std::vector<TableDef>& tableDefs() {
            {"opportunities_contact_id_idx", {"contactId"}},
            {"opportunities_owner_idx", {"ownerWorkspaceUserId"}},
        }},
-      {"opportunity_pipelines", "opportunityPipeline", true,
+      {"opportunity_pipelines",
+       "opportunityPipeline",
+       true,
        {
            {"name", ColumnType::Text, true, ""},
        },
-       {
-       }},
-      {"opportunity_stages", "opportunityStage", true,
+       {}},
+      {"opportunity_stages",
+       "opportunityStage",
+       true,
        {
            {"createdBySystem", ColumnType::Boolean, true, "false"},
            {"iconColor", ColumnType::Text, true, "'gray'"},
@@ -498,7 +556,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"opportunity_stages_pipeline_idx", {"opportunityPipelineId"}},
        }},
-      {"outbound_members", "outboundMember", false,
+      {"outbound_members",
+       "outboundMember",
+       false,
        {
            {"lastAssignedAt", ColumnType::Timestamp, false, ""},
            {"outboundId", ColumnType::Text, true, ""},
@@ -508,7 +568,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"outbound_members_outbound_idx", {"outboundId"}},
        }},
-      {"outbound_recipients", "outboundRecipient", false,
+      {"outbound_recipients",
+       "outboundRecipient",
+       false,
        {
            {"contactId", ColumnType::Text, false, ""},
            {"conversationId", ColumnType::Text, false, ""},
@@ -530,7 +592,9 @@ const std::vector<TableDef>& tableDefs() {
            {"outbound_recipients_outbound_idx", {"outboundId"}},
            {"outbound_recipients_contact_idx", {"contactId"}},
        }},
-      {"outbound_senders", "outboundSender", false,
+      {"outbound_senders",
+       "outboundSender",
+       false,
        {
            {"archivedAt", ColumnType::Timestamp, false, ""},
            {"archivingStartedAt", ColumnType::Timestamp, false, ""},
@@ -548,7 +612,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"outbound_senders_outbound_idx", {"outboundId"}},
        }},
-      {"outbound_stats", "outboundStat", false,
+      {"outbound_stats",
+       "outboundStat",
+       false,
        {
            {"bounced", ColumnType::Integer, false, "0"},
            {"clicked", ColumnType::Integer, false, "0"},
@@ -566,7 +632,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"outbound_stats_outbound_idx", {"outboundId"}},
        }},
-      {"outbounds", "outbound", true,
+      {"outbounds",
+       "outbound",
+       true,
        {
            {"agentId", ColumnType::Text, true, ""},
            {"allowUnsubscribe", ColumnType::Boolean, true, "true"},
@@ -585,7 +653,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"outbounds_status_idx", {"status"}},
        }},
-      {"task_reminders", "taskReminder", false,
+      {"task_reminders",
+       "taskReminder",
+       false,
        {
            {"remindAt", ColumnType::Timestamp, true, ""},
            {"status", ColumnType::Text, true, "'pending'"},
@@ -595,7 +665,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"task_reminders_task_idx", {"taskId"}},
        }},
-      {"task_suggestions", "taskSuggestion", false,
+      {"task_suggestions",
+       "taskSuggestion",
+       false,
        {
            {"acceptedTaskId", ColumnType::Text, false, ""},
            {"confidence", ColumnType::Text, true, ""},
@@ -611,7 +683,9 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"task_suggestions_contact_status_idx", {"contactId", "status"}},
        }},
-      {"tasks", "task", true,
+      {"tasks",
+       "task",
+       true,
        {
            {"aiReasoning", ColumnType::Text, false, ""},
            {"assigneeWorkspaceUserId", ColumnType::Text, false, ""},
@@ -632,7 +706,9 @@ const std::vector<TableDef>& tableDefs() {
            {"tasks_assignee_idx", {"assigneeWorkspaceUserId"}},
            {"tasks_due_date_idx", {"dueDate"}},
        }},
-      {"views", "view", true,
+      {"views",
+       "view",
+       true,
        {
            {"displayJson", ColumnType::Json, true, ""},
            {"filterLogic", ColumnType::Text, true, "'and'"},
@@ -647,14 +723,17 @@ const std::vector<TableDef>& tableDefs() {
        {
            {"views_target_idx", {"workspaceId", "targetObjectType"}},
        }},
-      {"workspace_preferences", "workspacePreference", true,
+      {"workspace_preferences",
+       "workspacePreference",
+       true,
        {
            {"data", ColumnType::Json, true, "'{}'::jsonb"},
            {"workspaceUserId", ColumnType::Text, false, ""},
        },
-       {
-       }},
-      {"workspace_users", "workspaceUser", false,
+       {}},
+      {"workspace_users",
+       "workspaceUser",
+       false,
        {
            {"displayName", ColumnType::Text, true, ""},
            {"email", ColumnType::Text, false, ""},

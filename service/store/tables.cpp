@@ -18,8 +18,10 @@ const ColumnDef* Table::column(std::string_view name) const {
 static const char* sqliteType(ColumnType t) {
   switch (t) {
     case ColumnType::Integer:
-    case ColumnType::Boolean: return "INTEGER";
-    default: return "TEXT";
+    case ColumnType::Boolean:
+      return "INTEGER";
+    default:
+      return "TEXT";
   }
 }
 
@@ -45,10 +47,11 @@ Tables::Tables() {
     }
     tables_.push_back(std::move(t));
   }
-  static const char* first[] = {"workspace_users", "workspace_preferences", "facet_definitions", "inboxes",
-                                "inbox_members", "inbox_receivers", "channel_phone_numbers", "channel_email_domains",
-                                "agents", "opportunity_pipelines", "opportunity_stages", "contacts",
-                                "opportunities", "facet_values", "conversations", "conversation_messages"};
+  static const char* first[] = {
+      "workspace_users", "workspace_preferences", "facet_definitions",     "inboxes",
+      "inbox_members",   "inbox_receivers",       "channel_phone_numbers", "channel_email_domains",
+      "agents",          "opportunity_pipelines", "opportunity_stages",    "contacts",
+      "opportunities",   "facet_values",          "conversations",         "conversation_messages"};
   for (auto name : first) order_.push_back(byTable(name));
   for (auto& t : tables_)
     if (std::find(order_.begin(), order_.end(), &t) == order_.end()) order_.push_back(&t);
@@ -73,8 +76,10 @@ void Tables::create(Db& db) const {
       auto& c = t.allColumns[i];
       if (i) sql += ", ";
       sql += sqlQuote(c.name) + " " + sqliteType(c.type);
-      if (c.name == "id") sql += " PRIMARY KEY";
-      else if (c.notNull) sql += " NOT NULL";
+      if (c.name == "id")
+        sql += " PRIMARY KEY";
+      else if (c.notNull)
+        sql += " NOT NULL";
     }
     sql += ")";
     db.exec(sql);
@@ -96,8 +101,10 @@ const Tables& tables() {
 json::value columnToJson(const ColumnDef& c, const Stmt& s, int col) {
   if (s.isNull(col)) return nullptr;
   switch (c.type) {
-    case ColumnType::Integer: return s.getInt(col);
-    case ColumnType::Boolean: return s.getInt(col) != 0;
+    case ColumnType::Integer:
+      return s.getInt(col);
+    case ColumnType::Boolean:
+      return s.getInt(col) != 0;
     case ColumnType::Numeric: {
       std::string text = s.getText(col);
       try {
@@ -112,7 +119,8 @@ json::value columnToJson(const ColumnDef& c, const Stmt& s, int col) {
       auto v = json::parse(s.getText(col), ec);
       return ec ? json::value(nullptr) : v;
     }
-    default: return json::value(s.getText(col));
+    default:
+      return json::value(s.getText(col));
   }
 }
 
@@ -167,7 +175,8 @@ SqlValue jsonToColumn(const ColumnDef& c, const json::value& v) {
       for (auto& e : v.as_array())
         if (!e.is_string()) throw bad("a list of text");
       return json::serialize(v);
-    case ColumnType::Json: return json::serialize(v);
+    case ColumnType::Json:
+      return json::serialize(v);
   }
   throw bad("valid");
 }

@@ -39,7 +39,12 @@ TEST(Routes, PatternsBindParametersAndNeverMatchEmptySegments) {
 
 TEST(Cors, AnswersOnlyConfiguredOrigins) {
   CorsPolicy cors({"http://127.0.0.1:4000", "tessarind-app://localhost"});
-  struct Case { const char* method; const char* origin; bool refused; bool decorated; };
+  struct Case {
+    const char* method;
+    const char* origin;
+    bool refused;
+    bool decorated;
+  };
   const Case cases[] = {{"GET", "http://127.0.0.1:4000", false, true},
                         {"POST", "tessarind-app://localhost", false, true},
                         {"POST", "http://evil.example", true, false},
@@ -84,7 +89,11 @@ TEST(StaticSite, ServesFilesAndTheEntryPageButNothingOutsideTheRoot) {
   std::ofstream(root / ".env") << "SECRET=1";
   std::ofstream(root.parent_path() / "outside.txt") << "outside";
   StaticSite site(root.string());
-  struct Case { const char* path; const char* body; const char* type; };
+  struct Case {
+    const char* path;
+    const char* body;
+    const char* type;
+  };
   const Case cases[] = {{"/assets/app-1234.js", "console.log(1)", "text/javascript; charset=utf-8"},
                         {"/", "<html>entry</html>", "text/html; charset=utf-8"},
                         {"/contacts/ct_1", "<html>entry</html>", "text/html; charset=utf-8"},
@@ -108,13 +117,14 @@ TEST(StaticSite, ServesFilesAndTheEntryPageButNothingOutsideTheRoot) {
 }
 
 TEST(Bodies, FieldsAreCheckedAtTheEdge) {
-  struct Case { const char* body; const char* message; };
-  const Case cases[] = {{"", "Request body must be a JSON object"},
-                        {"{", "Malformed JSON body"},
-                        {"[1]", "Request body must be a JSON object"},
-                        {R"({"email":1})", "Field email must be text"},
-                        {R"({"other":"x"})", "Missing field: email"},
-                        {R"({"email":"a@b.co","extra":true})", "Unknown field: extra"}};
+  struct Case {
+    const char* body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "Request body must be a JSON object"},    {"{", "Malformed JSON body"},
+      {"[1]", "Request body must be a JSON object"}, {R"({"email":1})", "Field email must be text"},
+      {R"({"other":"x"})", "Missing field: email"},  {R"({"email":"a@b.co","extra":true})", "Unknown field: extra"}};
   for (auto& c : cases) {
     try {
       auto f = Fields::parse(c.body);
@@ -132,13 +142,16 @@ TEST(Instants, ParseWithZoneAndRenderInUtc) {
   EXPECT_EQ(msFromIso("1970-01-01T00:00:00Z"), 0);
   EXPECT_EQ(msFromIso("2026-12-15T12:00:00.250+01:00"), msFromIso("2026-12-15T11:00:00.250Z"));
   EXPECT_EQ(isoFromMs(*msFromIso("2024-02-29T23:59:59.999-05:30")), "2024-03-01T05:29:59.999Z");
-  for (auto bad : {"2026-12-15T12:00:00", "2026-12-15", "yesterday", "2026-13-01T00:00:00Z", "2026-12-15T12:00:00Zjunk"})
+  for (auto bad :
+       {"2026-12-15T12:00:00", "2026-12-15", "yesterday", "2026-13-01T00:00:00Z", "2026-12-15T12:00:00Zjunk"})
     EXPECT_FALSE(msFromIso(bad)) << bad;
 }
 
 TEST(Emails, ShapeCheck) {
-  for (auto ok : {"a@b.co", "demo@example.com", "first.last+tag@sub.example.org"}) EXPECT_TRUE(looksLikeEmail(ok)) << ok;
-  for (auto bad : {"", "a", "a@b", "@b.co", "a@.co", "a@b.", "a b@c.co", "a@b@c.co"}) EXPECT_FALSE(looksLikeEmail(bad)) << bad;
+  for (auto ok : {"a@b.co", "demo@example.com", "first.last+tag@sub.example.org"})
+    EXPECT_TRUE(looksLikeEmail(ok)) << ok;
+  for (auto bad : {"", "a", "a@b", "@b.co", "a@.co", "a@b.", "a b@c.co", "a@b@c.co"})
+    EXPECT_FALSE(looksLikeEmail(bad)) << bad;
 }
 
 }  // namespace

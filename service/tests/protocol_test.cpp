@@ -17,7 +17,11 @@ TEST(Signature, MatchesTheHmacOfSocketAndChannel) {
   auto auth = channelAuth("278d425bdf160c739803", "7ad3773142a6692b25b8", "1234.1234", "private-foobar");
   EXPECT_EQ(auth, "278d425bdf160c739803:58df8b0c36d6982b82c3ecf6b4662e34fe8c25bba48f5369f135bf843651c3a4");
   EXPECT_TRUE(verifyChannelAuth("278d425bdf160c739803", "7ad3773142a6692b25b8", "1234.1234", "private-foobar", auth));
-  struct Case { const char* socket; const char* channel; const char* secret; };
+  struct Case {
+    const char* socket;
+    const char* channel;
+    const char* secret;
+  };
   const Case others[] = {{"1234.1235", "private-foobar", "7ad3773142a6692b25b8"},
                          {"1234.1234", "private-foobaz", "7ad3773142a6692b25b8"},
                          {"1234.1234", "private-foobar", "another-secret"}};
@@ -33,7 +37,10 @@ TEST(Names, SocketIdsAndWorkspaceChannels) {
 }
 
 TEST(Connect, RequiresTheAppKeyAndProtocol7) {
-  struct Case { const char* target; std::optional<int> code; };
+  struct Case {
+    const char* target;
+    std::optional<int> code;
+  };
   const Case cases[] = {{"/app/KEY?protocol=7&client=js&version=8.4.0", std::nullopt},
                         {"/app/KEY?client=js&protocol=7", std::nullopt},
                         {"/app/OTHER?protocol=7", 4001},
@@ -54,7 +61,8 @@ TEST(Framing, ParsesClientMessagesWithObjectOrTextData) {
   auto t = parseClientMessage(R"({"event":"pusher:subscribe","data":"{\"channel\":\"private-b\"}"})");
   ASSERT_TRUE(t);
   EXPECT_EQ(t->channel, "private-b");
-  for (auto bad : {"", "[]", "{\"data\":{}}", "{\"event\":3}", "not json"}) EXPECT_FALSE(parseClientMessage(bad)) << bad;
+  for (auto bad : {"", "[]", "{\"data\":{}}", "{\"event\":3}", "not json"})
+    EXPECT_FALSE(parseClientMessage(bad)) << bad;
 }
 
 TEST(Framing, ServerFramesCarryDataAsJsonText) {

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    tsr::protectDataFolder(settings.dataDir);
     tsr::loadOrCreateSecrets(settings);
     tsr::api::App app(settings);
     if (settings.demo) tsr::demo::seed(app);

@@ -19,7 +19,7 @@ namespace tsr {
 std::string usage() {
   return "usage: tessarind-service --data DIR [--demo] [--dev] [--app-port N] [--api-port N] [--ui DIR]\n"
          "                         [--releases DIR] [--allow-origin ORIGIN]... [--code-send-limit N]\n"
-         "                         [--log-requests]\n";
+         "                         [--log-requests] [--max-connections N]\n";
 }
 
 static int parsePort(const std::string& v) {
@@ -56,18 +56,34 @@ Settings parseCommandLine(int argc, char** argv) {
       if (i + 1 >= argc) throw std::invalid_argument("missing value for " + a);
       return argv[++i];
     };
-    if (a == "--data") s.dataDir = value();
-    else if (a == "--demo") s.demo = true;
-    else if (a == "--dev") s.dev = true;
-    else if (a == "--app-port") s.appPort = parsePort(value());
-    else if (a == "--api-port") s.apiPort = parsePort(value());
-    else if (a == "--ui") s.uiDir = value();
-    else if (a == "--releases") s.releasesDir = value();
-    else if (a == "--allow-origin") { s.allowedOrigins.push_back(value()); explicitOrigins = true; }
-    else if (a == "--code-send-limit") s.codeSendLimit = parsePort(value());
-    else if (a == "--log-requests") s.logRequests = true;
-    else if (a == "--help" || a == "-h") throw std::invalid_argument("");
-    else throw std::invalid_argument("unknown option: " + a);
+    if (a == "--data")
+      s.dataDir = value();
+    else if (a == "--demo")
+      s.demo = true;
+    else if (a == "--dev")
+      s.dev = true;
+    else if (a == "--app-port")
+      s.appPort = parsePort(value());
+    else if (a == "--api-port")
+      s.apiPort = parsePort(value());
+    else if (a == "--ui")
+      s.uiDir = value();
+    else if (a == "--releases")
+      s.releasesDir = value();
+    else if (a == "--allow-origin") {
+      s.allowedOrigins.push_back(value());
+      explicitOrigins = true;
+    } else if (a == "--code-send-limit")
+      s.codeSendLimit = parsePort(value());
+    else if (a == "--log-requests")
+      s.logRequests = true;
+    else if (a == "--max-connections") {
+      s.maxConnections = parsePort(value());
+      if (s.maxConnections < 1) throw std::invalid_argument("--max-connections must be at least 1");
+    } else if (a == "--help" || a == "-h")
+      throw std::invalid_argument("");
+    else
+      throw std::invalid_argument("unknown option: " + a);
   }
   (void)explicitOrigins;
   if (s.dataDir.empty()) s.dataDir = defaultDataDir();
@@ -79,6 +95,16 @@ Settings parseCommandLine(int argc, char** argv) {
   if (s.codeSendLimit == 0) s.codeSendLimit = s.dev ? 30 : 5;
   if (const char* k = std::getenv("TESSARIND_PUSHER_KEY"); k && *k) s.pusherKey = k;
   return s;
+}
+
+void protectDataFolder(const std::string& dataDir) {
+  ::umask(077);
+  for (const char* name :
+       {"secrets.json", "service.sqlite", "service.sqlite-wal", "service.sqlite-shm", "outbox.jsonl"}) {
+    fs::path file = fs::path(dataDir) / name;
+    std::error_code ec;
+    if (fs::exists(file, ec)) fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+  }
 }
 
 void loadOrCreateSecrets(Settings& s) {

@@ -18,12 +18,18 @@ struct Settings {
   std::string pusherSecret;
   std::string cookieSecret;
   int codeSendLimit = 0;  // sign-in codes per address per minute; 0 picks the default
-  bool logRequests = false;  // one line per API request on standard output (method, path, query, status)
+  bool logRequests = false;
+  // Open connections of both ports together; the descriptor limit may lower it.
+  int maxConnections = 1024;  // one line per API request on standard output (method, path, query, status)
 };
 
 // Parses the command line; on a usage error throws std::invalid_argument with the message.
 Settings parseCommandLine(int argc, char** argv);
 std::string usage();
+// Files in the data folder hold codes, sessions and secrets: only the service's
+// user may read them. Sets the process's file mode mask and tightens files that
+// an older version left readable.
+void protectDataFolder(const std::string& dataDir);
 // Reads DIR/secrets.json or creates it (mode 0600) with fresh values.
 void loadOrCreateSecrets(Settings& s);
 

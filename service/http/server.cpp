@@ -2,9 +2,12 @@
 // service's own Request/Response values and WebSocket frames into hub calls.
 #include "http/server.hpp"
 
+#include <sys/resource.h>
+
 #include <array>
 #include <deque>
 #include <iostream>
+#include <list>
 
 #include "http/server_pch.hpp"
 #include "realtime/protocol.hpp"
@@ -21,6 +24,22 @@ namespace {
 
 constexpr size_t kMaxBody = 1024 * 1024;
 constexpr size_t kMaxFrame = 64 * 1024;
+constexpr auto kRequestTimeout = std::chrono::seconds(120);
+// What a subscriber may have waiting before it counts as stalled. Beyond it the
+// queue is dropped and the client is asked to reconnect; it then catches up
+// through /sync, which is cheaper than holding every event for a reader that
+// may never come back.
+constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+// How long a closing WebSocket may take before its socket is simply closed: a
+// peer that does not read would otherwise hold the close frame forever.
+constexpr auto kCloseGrace = std::chrono::seconds(10);
+// How long requests under way may take to finish once a stop was asked for.
+constexpr auto kShutdownGrace = std::chrono::seconds(3);
+// Pusher close codes 4200-4299 mean "reconnect now".
+constexpr int kCloseReconnect = 4200;
+constexpr int kCloseTooSlow = 4201;
+// Descriptors kept free for the database, its journal, static files and logs.
+constexpr long kReservedDescriptors = 32;
 
 Request toRequest(const bhttp::request<bhttp::string_body>& r, const tcp::endpoint& remote) {
   Request req;
@@ -57,26 +76,44 @@ bhttp::response<bhttp::string_body> toBeast(Response&& res, unsigned version, bo
 class WsConnection : public realtime::Connection, public std::enable_shared_from_this<WsConnection> {
  public:
   explicit WsConnection(beast::tcp_stream&& stream)
-      : ws_(std::move(stream)), signal_(ws_.get_executor()) {
+      : ws_(std::move(stream)), signal_(ws_.get_executor()), deadline_(ws_.get_executor()) {
     signal_.expires_at(std::chrono::steady_clock::time_point::max());
   }
   ws::stream<beast::tcp_stream>& stream() { return ws_; }
 
   void send(std::string frame) override {
-    if (closing_) return;
+    if (closing_ || stopped_) return;
+    queuedBytes_ += frame.size();
+    if (queuedBytes_ > kMaxQueuedBytes) {
+      queue_.clear();
+      queuedBytes_ = 0;
+      close(kCloseTooSlow, "Too far behind; reconnect and catch up");
+      return;
+    }
     queue_.push_back(std::move(frame));
     signal_.cancel();
   }
   void close(int code, std::string reason) override {
-    if (closing_) return;
+    if (closing_ || stopped_) return;
     closing_ = true;
     closeCode_ = code;
     closeReason_ = std::move(reason);
     signal_.cancel();
+    deadline_.expires_after(kCloseGrace);
+    deadline_.async_wait([weak = weak_from_this()](const beast::error_code& ec) {
+      if (auto self = weak.lock(); self && !ec) self->abort();
+    });
   }
   void stop() {
     stopped_ = true;
     signal_.cancel();
+    deadline_.cancel();
+  }
+  // Ends the connection at once, without a closing handshake.
+  void abort() {
+    stop();
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().close(ec);
   }
 
   net::awaitable<void> writer() {
@@ -95,6 +132,7 @@ class WsConnection : public realtime::Connection, public std::enable_shared_from
       }
       std::string frame = std::move(queue_.front());
       queue_.pop_front();
+      queuedBytes_ -= frame.size();
       ws_.text(true);
       co_await ws_.async_write(net::buffer(frame), net::redirect_error(net::use_awaitable, ec));
       if (ec) co_return;
@@ -104,14 +142,77 @@ class WsConnection : public realtime::Connection, public std::enable_shared_from
  private:
   ws::stream<beast::tcp_stream> ws_;
   net::steady_timer signal_;
+  net::steady_timer deadline_;
   std::deque<std::string> queue_;
+  size_t queuedBytes_ = 0;
   bool closing_ = false, stopped_ = false;
   int closeCode_ = 1000;
   std::string closeReason_;
 };
 
-net::awaitable<void> runWebSocket(beast::tcp_stream stream, bhttp::request<bhttp::string_body> req, api::App& app) {
+using Handler = std::function<Response(const Request&)>;
+struct Server;
+
+// An open connection of either port, registered for as long as it lives so
+// the server can count connections, make room by ending idle ones, and end
+// them all when it stops.
+struct Slot {
+  enum class State { Busy, Idle, WebSocket };
+  explicit Slot(Server& server);
+  ~Slot();
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  void end() {
+    if (ended) return;
+    ended = true;
+    if (ender) ender();
+  }
+
+  Server& server;
+  State state = State::Busy;
+  bool ended = false;
+  std::function<void()> ender;  // closes the connection's socket
+};
+
+struct Server {
+  Server(api::App& app, const StaticSite& site) : app(app), site(site) {}
+  api::App& app;
+  const StaticSite& site;
+  size_t maxConnections = 1;
+  bool stopping = false;
+  std::list<Slot*> slots;  // oldest first
+  // Last, so it goes first: destroying it ends the connections still open,
+  // which unregister from `slots`.
+  net::io_context ioc{1};
+
+  // Whether one more connection may open: at the cap the oldest idle
+  // keep-alive connection is ended to make room; with none idle, no.
+  bool admit() {
+    size_t live = 0;
+    for (Slot* s : slots)
+      if (!s->ended) ++live;
+    if (live < maxConnections) return true;
+    for (Slot* s : slots) {
+      if (s->state == Slot::State::Idle && !s->ended) {
+        s->end();
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+Slot::Slot(Server& server) : server(server) { server.slots.push_back(this); }
+Slot::~Slot() { server.slots.remove(this); }
+
+net::awaitable<void> runWebSocket(Server& server, Slot& slot, beast::tcp_stream stream,
+                                  bhttp::request<bhttp::string_body> req) {
+  api::App& app = server.app;
   auto conn = std::make_shared<WsConnection>(std::move(stream));
+  slot.state = Slot::State::WebSocket;
+  slot.ender = [weak = std::weak_ptr<WsConnection>(conn)] {
+    if (auto c = weak.lock()) c->abort();
+  };
   auto& wss = conn->stream();
   beast::get_lowest_layer(wss).expires_never();
   wss.set_option(ws::stream_base::timeout::suggested(beast::role_type::server));
@@ -123,6 +224,10 @@ net::awaitable<void> runWebSocket(beast::tcp_stream stream, bhttp::request<bhttp
   if (auto refusal = realtime::checkConnectTarget(req.target(), app.hub.appKey())) {
     conn->send(realtime::errorFrame(refusal->first, refusal->second));
     conn->close(refusal->first, refusal->second);
+    co_return;
+  }
+  if (server.stopping) {
+    conn->close(kCloseReconnect, "The service is shutting down");
     co_return;
   }
   std::string socketId = app.hub.open(conn);
@@ -142,20 +247,36 @@ net::awaitable<void> runWebSocket(beast::tcp_stream stream, bhttp::request<bhttp
   conn->stop();
 }
 
-using Handler = std::function<Response(const Request&)>;
-
-net::awaitable<void> serveConnection(tcp::socket socket, Handler handler, api::App* realtimeApp) {
+net::awaitable<void> serveConnection(Server& server, tcp::socket socket, Handler handler, bool realtime) {
   beast::tcp_stream stream(std::move(socket));
+  Slot slot(server);
+  slot.ender = [&stream] {
+    beast::error_code ignored;
+    stream.socket().close(ignored);
+  };
   beast::error_code ec;
   tcp::endpoint remote = stream.socket().remote_endpoint(ec);
   if (ec) co_return;  // the peer left before we looked
   beast::flat_buffer buffer;
   for (;;) {
-    stream.expires_after(std::chrono::seconds(120));
+    if (buffer.size() == 0) {
+      // Waiting for the first byte of the next request: the connection is idle
+      // and may be ended to make room for another, or because the service stops.
+      slot.state = Slot::State::Idle;
+      if (server.stopping) break;
+      stream.expires_after(kRequestTimeout);
+      size_t n =
+          co_await stream.async_read_some(buffer.prepare(16 * 1024), net::redirect_error(net::use_awaitable, ec));
+      slot.state = Slot::State::Busy;
+      if (ec || slot.ended) break;
+      buffer.commit(n);
+    }
+    stream.expires_after(kRequestTimeout);
     bhttp::request_parser<bhttp::string_body> parser;
     parser.body_limit(kMaxBody);
     parser.header_limit(32 * 1024);
     co_await bhttp::async_read(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
+    if (slot.ended) break;
     if (ec == bhttp::error::end_of_stream) break;
     if (ec) {
       if (ec == bhttp::error::body_limit) {
@@ -169,22 +290,25 @@ net::awaitable<void> serveConnection(tcp::socket socket, Handler handler, api::A
       break;
     }
     auto req = parser.release();
-    if (realtimeApp && ws::is_upgrade(req) && req.target().starts_with("/app/")) {
-      co_await runWebSocket(std::move(stream), std::move(req), *realtimeApp);
+    if (realtime && ws::is_upgrade(req) && req.target().starts_with("/app/") && !server.stopping) {
+      co_await runWebSocket(server, slot, std::move(stream), std::move(req));
       co_return;
     }
     Response res;
     try {
-      res = handler(toRequest(req, remote));
+      res = server.stopping && ws::is_upgrade(req) ? Response::error(503, "The service is shutting down")
+                                                   : handler(toRequest(req, remote));
     } catch (const std::exception& e) {
       std::cerr << "[http] " << req.target() << " failed: " << e.what() << std::endl;
       res = Response::error(500, "Internal error");
     }
-    bool keepAlive = req.keep_alive();
+    // Once a stop was asked for, the answer under way is the last one.
+    bool keepAlive = req.keep_alive() && !server.stopping;
     auto out = toBeast(std::move(res), req.version(), keepAlive, req.method() == bhttp::verb::head);
     co_await bhttp::async_write(stream, out, net::redirect_error(net::use_awaitable, ec));
-    if (ec || !keepAlive) break;
+    if (ec || !keepAlive || slot.ended) break;
   }
+  if (slot.ended) co_return;
   stream.socket().shutdown(tcp::socket::shutdown_send, ec);
   // Drain what the peer still sends (the rest of a refused body, say) before closing:
   // closing with unread bytes makes the kernel reset the connection, and the peer then
@@ -193,21 +317,69 @@ net::awaitable<void> serveConnection(tcp::socket socket, Handler handler, api::A
   std::array<char, 16 * 1024> sink;
   for (std::size_t drained = 0; drained < 4 * kMaxBody;) {
     drained += co_await stream.async_read_some(net::buffer(sink), net::redirect_error(net::use_awaitable, ec));
-    if (ec) break;
+    if (ec || slot.ended) break;
   }
 }
 
-net::awaitable<void> listen(tcp::acceptor& acceptor, Handler handler, api::App* realtimeApp) {
-  for (;;) {
+// Beyond the connection cap with nothing idle to end: a short answer, then close.
+net::awaitable<void> refuse(tcp::socket socket) {
+  beast::tcp_stream stream(std::move(socket));
+  stream.expires_after(std::chrono::seconds(1));
+  auto res = toBeast(Response::error(503, "Too many connections; try again shortly"), 11, false, false);
+  beast::error_code ec;
+  co_await bhttp::async_write(stream, res, net::redirect_error(net::use_awaitable, ec));
+  stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+}
+
+net::awaitable<void> listen(Server& server, tcp::acceptor& acceptor, Handler handler, bool realtime) {
+  net::steady_timer pause(acceptor.get_executor());
+  std::chrono::milliseconds backoff{0};
+  while (!server.stopping) {
     beast::error_code ec;
     tcp::socket socket = co_await acceptor.async_accept(net::redirect_error(net::use_awaitable, ec));
+    if (ec == net::error::operation_aborted || server.stopping) co_return;
     if (ec) {
-      if (ec == net::error::operation_aborted) co_return;
+      // Out of descriptors, most likely: the connection stays queued, so trying
+      // again at once would only spin. Wait, longer each time, up to a second.
+      backoff = std::clamp(backoff * 2, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+      pause.expires_after(backoff);
+      co_await pause.async_wait(net::redirect_error(net::use_awaitable, ec));
       continue;
     }
+    backoff = std::chrono::milliseconds(0);
     socket.set_option(tcp::no_delay(true), ec);
-    net::co_spawn(acceptor.get_executor(), serveConnection(std::move(socket), handler, realtimeApp), net::detached);
+    if (!server.admit()) {
+      net::co_spawn(acceptor.get_executor(), refuse(std::move(socket)), net::detached);
+      continue;
+    }
+    net::co_spawn(acceptor.get_executor(), serveConnection(server, std::move(socket), handler, realtime),
+                  net::detached);
   }
+}
+
+// Stops accepting, tells every real-time client to reconnect later, lets the
+// requests under way finish (idle connections are closed at once), and after a
+// grace period closes whatever is left. The loop then runs out of work.
+net::awaitable<void> shutDown(Server& server, std::vector<tcp::acceptor*> acceptors) {
+  server.stopping = true;
+  beast::error_code ec;
+  for (auto* a : acceptors) a->close(ec);
+  server.app.hub.closeAll(kCloseReconnect, "The service is shutting down");
+  for (Slot* s : std::vector<Slot*>(server.slots.begin(), server.slots.end()))
+    if (s->state == Slot::State::Idle) s->end();
+  net::steady_timer tick(server.ioc);
+  auto deadline = std::chrono::steady_clock::now() + kShutdownGrace;
+  while (!server.slots.empty() && std::chrono::steady_clock::now() < deadline) {
+    tick.expires_after(std::chrono::milliseconds(20));
+    co_await tick.async_wait(net::redirect_error(net::use_awaitable, ec));
+  }
+  for (Slot* s : std::vector<Slot*>(server.slots.begin(), server.slots.end())) s->end();
+  // Ended connections unwind within a turn or two; anything still here is stuck.
+  for (int i = 0; i < 50 && !server.slots.empty(); ++i) {
+    tick.expires_after(std::chrono::milliseconds(20));
+    co_await tick.async_wait(net::redirect_error(net::use_awaitable, ec));
+  }
+  if (!server.slots.empty()) server.ioc.stop();
 }
 
 tcp::acceptor openAcceptor(net::io_context& ioc, int port) {
@@ -220,31 +392,49 @@ tcp::acceptor openAcceptor(net::io_context& ioc, int port) {
   return a;
 }
 
+// The configured cap, lowered so that connections can never use up the
+// process's descriptors.
+size_t connectionCap(int configured) {
+  size_t cap = static_cast<size_t>(std::max(configured, 1));
+  rlimit lim{};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) {
+    long usable = static_cast<long>(lim.rlim_cur) - kReservedDescriptors;
+    cap = std::min(cap, static_cast<size_t>(std::max(usable, 1L)));
+  }
+  return cap;
+}
+
 }  // namespace
 
 void runServer(api::App& app, const StaticSite& site) {
-  net::io_context ioc(1);
-  tcp::acceptor appAcceptor = openAcceptor(ioc, app.settings.appPort);
-  tcp::acceptor apiAcceptor = openAcceptor(ioc, app.settings.apiPort);
+  Server server(app, site);
+  server.maxConnections = connectionCap(app.settings.maxConnections);
+  tcp::acceptor appAcceptor = openAcceptor(server.ioc, app.settings.appPort);
+  tcp::acceptor apiAcceptor = openAcceptor(server.ioc, app.settings.apiPort);
   Handler appHandler = [&site](const Request& r) { return site.serve(r); };
   Handler apiHandler = [&app](const Request& r) {
     Response res = api::handleApi(app, r);
     if (app.settings.logRequests) {
       // Path and query only: bodies and headers may carry codes and credentials.
       std::string line = "[http] " + r.method + " " + r.path;
-      for (size_t i = 0; i < r.query.size(); ++i)
-        line += (i ? "&" : "?") + r.query[i].first + "=" + r.query[i].second;
+      for (size_t i = 0; i < r.query.size(); ++i) line += (i ? "&" : "?") + r.query[i].first + "=" + r.query[i].second;
       std::cout << line << " " << res.status << std::endl;
     }
     return res;
   };
-  net::co_spawn(ioc, listen(appAcceptor, appHandler, nullptr), net::detached);
-  net::co_spawn(ioc, listen(apiAcceptor, apiHandler, &app), net::detached);
-  net::signal_set signals(ioc, SIGTERM, SIGINT);
-  signals.async_wait([&](const beast::error_code&, int) { ioc.stop(); });
-  std::cout << "[service] hosted copy on http://127.0.0.1:" << app.settings.appPort << ", API on http://127.0.0.1:"
-            << app.settings.apiPort << std::endl;
-  ioc.run();
+  net::co_spawn(server.ioc, listen(server, appAcceptor, appHandler, false), net::detached);
+  net::co_spawn(server.ioc, listen(server, apiAcceptor, apiHandler, true), net::detached);
+  net::signal_set signals(server.ioc, SIGTERM, SIGINT);
+  signals.async_wait([&](const beast::error_code& ec, int) {
+    if (ec) return;
+    net::co_spawn(server.ioc, shutDown(server, {&appAcceptor, &apiAcceptor}), net::detached);
+  });
+  std::cout << "[service] hosted copy on http://127.0.0.1:" << app.settings.appPort
+            << ", API on http://127.0.0.1:" << app.settings.apiPort << " (at most " << server.maxConnections
+            << " connections)" << std::endl;
+  server.ioc.run();
+  // The hub must not outlive the loop holding connections whose sockets belong to it.
+  app.hub.closeAll(kCloseReconnect, "The service is shutting down");
 }
 
 }  // namespace tsr::http

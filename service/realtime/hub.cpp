@@ -86,6 +86,13 @@ void Hub::revoke(const std::string& socketId, const std::string& channel) {
   it->second.conn->close(4009, "Access withdrawn");
 }
 
+void Hub::closeAll(int code, const std::string& reason) {
+  auto conns = std::move(conns_);
+  conns_.clear();
+  channels_.clear();
+  for (auto& [id, entry] : conns) entry.conn->close(code, reason);
+}
+
 size_t Hub::publish(const std::string& channel, std::string_view event, std::string_view dataJson) {
   auto c = channels_.find(channel);
   if (c == channels_.end()) return 0;

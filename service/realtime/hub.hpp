@@ -30,6 +30,8 @@ class Hub {
   // Ends a connection's subscription to a channel whose access was withdrawn
   // (member removed, session ended): the client is told and disconnected.
   void revoke(const std::string& socketId, const std::string& channel);
+  // Asks every connection to close with this code and forgets them all.
+  void closeAll(int code, const std::string& reason);
   bool isOpen(const std::string& socketId) const { return conns_.count(socketId) > 0; }
   size_t connectionCount() const { return conns_.size(); }
   const std::string& appKey() const { return key_; }

@@ -42,6 +42,7 @@ export async function startService({
   uiDir,
   releasesDir,
   extraArgs = [],
+  fileLimit, // run under this many file descriptors (prlimit), to test behaviour at the limit
 } = {}) {
   const bin = process.env.TESSARIND_SERVICE_BIN || join(repoRoot, "build/bin/tessarind-service");
   const ownDataDir = !dataDir;
@@ -53,7 +54,12 @@ export async function startService({
   if (releasesDir) args.push("--releases", releasesDir);
   args.push(...extraArgs);
 
-  const child = spawn(bin, args, { stdio: ["ignore", "pipe", "pipe"] });
+  // prlimit execs the service, so the child's pid is the service's own.
+  const child = fileLimit
+    ? spawn("prlimit", [`--nofile=${fileLimit}:${fileLimit}`, "--", bin, ...args], {
+        stdio: ["ignore", "pipe", "pipe"],
+      })
+    : spawn(bin, args, { stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   const keep = (chunk) => {
     output = (output + chunk.toString()).slice(-20000);
@@ -164,6 +170,7 @@ export async function startService({
     return cookie;
   }
 
+  // Ends the service with SIGTERM (SIGKILL after 5 s) and answers how it exited.
   async function stop() {
     if (!exited) {
       child.kill("SIGTERM");
@@ -175,7 +182,19 @@ export async function startService({
     }
     process.removeListener("exit", killOnExit);
     if (ownDataDir) await rm(dir, { recursive: true, force: true });
+    return exited;
   }
 
-  return { apiUrl, appUrl, dataDir: dir, pid: child.pid, latestCode, signIn, request, stop, output: () => output };
+  return {
+    apiUrl,
+    appUrl,
+    dataDir: dir,
+    pid: child.pid,
+    latestCode,
+    signIn,
+    request,
+    stop,
+    exited: () => exitPromise, // how the process ended, once it has
+    output: () => output,
+  };
 }

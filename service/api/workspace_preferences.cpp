@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/json_util.hpp"
+#include "core/limits.hpp"
 
 namespace json = boost::json;
 
@@ -12,7 +13,7 @@ namespace tsr::api {
 
 namespace {
 
-constexpr std::array kDateFormats{"MM/DD/YYYY", "DD/MM/YYYY", "YYYY-MM-DD", "DD-MM-YYYY",
+constexpr std::array kDateFormats{"MM/DD/YYYY", "DD/MM/YYYY",   "YYYY-MM-DD", "DD-MM-YYYY",
                                   "YYYY/MM/DD", "MMM DD, YYYY", "DD MMM YYYY"};
 constexpr std::array kTimeFormats{"12h", "24h"};
 constexpr std::array kHomeViews{"/up-next", "contacts", "opportunities", "tasks", "schedules", "outbound", "analytics"};
@@ -45,7 +46,8 @@ json::value checkChoice(const json::value& v, std::string_view key, const std::a
                         std::string_view what) {
   const auto& text = requireText(v, key);
   if (!oneOf(allowed, text)) {
-    throw ApiError(400, "Unknown " + std::string(what) + " \"" + std::string(text) + "\". Use one of: " + listOf(allowed));
+    throw ApiError(400,
+                   "Unknown " + std::string(what) + " \"" + std::string(text) + "\". Use one of: " + listOf(allowed));
   }
   return v;
 }
@@ -136,14 +138,15 @@ json::value checkValue(std::string_view key, const json::value& v) {
     return v;
   }
   // Keys owned by other screens are stored as given; only their size is bounded.
-  if (json::serialize(v).size() > 20000) throw ApiError(400, std::string(key) + " is too large");
+  limits::checkDocument(v, limits::kPreferenceValueBytes, key);
   return v;
 }
 
 }  // namespace
 
 bool knownTimeZone(std::string_view name) {
-  if (name.empty() || name.size() > 64 || name.front() == '/' || name.find("..") != std::string_view::npos) return false;
+  if (name.empty() || name.size() > 64 || name.front() == '/' || name.find("..") != std::string_view::npos)
+    return false;
   for (char c : name) {
     bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '_' ||
               c == '-' || c == '+';
@@ -171,9 +174,13 @@ json::object checkPreferenceChanges(const json::object& changes, PreferenceDocum
 
 json::object mergePreferences(json::object stored, const json::object& changes) {
   for (auto& kv : changes) {
-    if (kv.value().is_null()) stored.erase(kv.key());
-    else stored[kv.key()] = kv.value();
+    if (kv.value().is_null())
+      stored.erase(kv.key());
+    else
+      stored[kv.key()] = kv.value();
   }
+  // Each change sends the whole document to the change log and every subscriber.
+  limits::checkDocument(stored, limits::kDocumentBytes, "The preferences document");
   return stored;
 }
 

@@ -14,6 +14,7 @@ enum class PreferenceDocument { WorkspaceDefaults, User };
 boost::json::object checkPreferenceChanges(const boost::json::object& changes, PreferenceDocument into);
 
 // The stored keys with the changes applied; a null value removes the key.
+// Throws ApiError(400) when the result would outgrow the document limit.
 boost::json::object mergePreferences(boost::json::object stored, const boost::json::object& changes);
 
 // The user's own keys over the workspace defaults.

@@ -9,6 +9,10 @@ namespace json = boost::json;
 
 namespace tsr::store {
 
+// A page stops early once its rows add up to this much: large documents must
+// not turn one page into tens of megabytes that hold up every other request.
+static constexpr size_t kPageBytes = 4 * 1024 * 1024;
+
 int64_t logHead(Db& db, const std::string& ws) {
   auto& s = db.prepare("SELECT MAX(id) FROM change_log WHERE workspaceId = ?").bindAll(ws);
   s.step();
@@ -32,12 +36,14 @@ SyncPage readSyncPage(Db& db, const std::string& ws, int64_t cursor, int limit) 
                   "SELECT id, entity, operation, rowId, syncVersion, data FROM change_log WHERE workspaceId = ? AND "
                   "id > ? ORDER BY id LIMIT ?")
                 .bindAll(ws, cursor, int64_t(limit) + 1);
+  size_t bytes = 0;
   while (s.step()) {
-    if (static_cast<int>(page.entries.size()) == limit) {
+    if (static_cast<int>(page.entries.size()) == limit || bytes >= kPageBytes) {
       page.hasMore = true;
       break;
     }
     page.entries.push_back({s.getInt(0), s.getText(1), s.getText(2), s.getText(3), s.getInt(4), s.getText(5)});
+    bytes += page.entries.back().dataJson.size();
   }
   s.reset();
   if (!page.entries.empty()) page.cursor = page.entries.back().id;
@@ -71,7 +77,8 @@ SnapshotPage readSnapshotPage(Db& db, const std::string& ws, int64_t tableIndex,
   // Rows are walked in insertion order, and the row position handed to the
   // client is the rowid of the last row sent: the next page seeks straight to
   // it, and rows inserted or changed meanwhile cannot shift anything.
-  while (ti < order.size() && static_cast<int>(page.entries.size()) < limit) {
+  size_t bytes = 0;
+  while (ti < order.size() && static_cast<int>(page.entries.size()) < limit && bytes < kPageBytes) {
     const Table& t = *order[ti];
     int64_t want = limit - static_cast<int64_t>(page.entries.size());
     auto& s = db.prepare("SELECT " + t.selectList + ", rowid FROM " + sqlQuote(t.def->table) +
@@ -80,7 +87,12 @@ SnapshotPage readSnapshotPage(Db& db, const std::string& ws, int64_t tableIndex,
     int64_t got = 0;
     int64_t lastRowid = ro;
     const int rowidCol = static_cast<int>(t.allColumns.size());
+    bool full = false;
     while (s.step()) {
+      if (bytes >= kPageBytes) {
+        full = true;
+        break;
+      }
       lastRowid = s.getInt(rowidCol);
       json::object row;
       for (size_t i = 0; i < t.allColumns.size(); ++i)
@@ -88,9 +100,11 @@ SnapshotPage readSnapshotPage(Db& db, const std::string& ws, int64_t tableIndex,
       std::string id(row["id"].as_string());
       int64_t version = row["syncVersion"].as_int64();
       page.entries.push_back({0, t.def->entity, "upsert", std::move(id), version, json::serialize(row)});
+      bytes += page.entries.back().dataJson.size();
       ++got;
     }
-    if (got < want) {
+    s.reset();
+    if (got < want && !full) {
       ++ti;
       ro = 0;
     } else {
@@ -115,8 +129,8 @@ static void appendEntries(std::string& out, const std::vector<SyncEntry>& entrie
     first = false;
     out += "{\"id\":" + std::to_string(e.id) + ",\"table\":" + json::serialize(json::string(e.table)) +
            ",\"operation\":" + json::serialize(json::string(e.operation)) +
-           ",\"rowId\":" + json::serialize(json::string(e.rowId)) + ",\"syncVersion\":" + std::to_string(e.syncVersion) +
-           ",\"data\":" + e.dataJson + "}";
+           ",\"rowId\":" + json::serialize(json::string(e.rowId)) +
+           ",\"syncVersion\":" + std::to_string(e.syncVersion) + ",\"data\":" + e.dataJson + "}";
   }
   out += "]";
 }
@@ -124,7 +138,8 @@ static void appendEntries(std::string& out, const std::vector<SyncEntry>& entrie
 std::string toJson(const SyncPage& page) {
   std::string out = "{";
   appendEntries(out, page.entries);
-  out += ",\"hasMore\":" + std::string(page.hasMore ? "true" : "false") + ",\"cursor\":" + std::to_string(page.cursor) + "}";
+  out += ",\"hasMore\":" + std::string(page.hasMore ? "true" : "false") + ",\"cursor\":" + std::to_string(page.cursor) +
+         "}";
   return out;
 }
 

@@ -35,7 +35,8 @@ TEST_F(Fixture, WritesNumberVersionsFromOneSequenceAndPublishOnlyAfterCommit) {
   {
     Db::Tx tx(db);
     a = std::string(records.insert(tx, ws1, "contact", json::object{{"firstName", "Ann"}})["id"].as_string());
-    b = std::string(records.insert(tx, ws2, "inbox", json::object{{"name", "Sales"}, {"agentId", "agt_1"}})["id"].as_string());
+    b = std::string(
+        records.insert(tx, ws2, "inbox", json::object{{"name", "Sales"}, {"agentId", "agt_1"}})["id"].as_string());
     EXPECT_TRUE(published.empty()) << "nothing is announced before the commit";
     tx.commit();
   }
@@ -77,12 +78,16 @@ TEST_F(Fixture, RejectsBadFieldsWithClearErrors) {
   const Case cases[] = {
       {"contact", {{"nickname", "x"}}, "Unknown field: nickname"},
       {"contact", {{"firstName", 3}}, "Field firstName must be text"},
-      {"contact", {{"lastInteractionAt", "yesterday"}}, "Field lastInteractionAt must be an ISO 8601 instant with a zone designator"},
+      {"contact",
+       {{"lastInteractionAt", "yesterday"}},
+       "Field lastInteractionAt must be an ISO 8601 instant with a zone designator"},
       {"contact", {{"syncVersion", 9}}, "Field syncVersion cannot be set"},
       {"contact", {{"workspaceId", "ws_2"}}, "Field workspaceId cannot be set"},
       {"task", {{"status", "todo"}}, "Missing field: title"},
       {"task", {{"title", nullptr}}, "Field title must not be null"},
-      {"inbox", {{"name", "A"}, {"agentId", "agt"}, {"agentTrafficPercent", 1.5}}, "Field agentTrafficPercent must be a whole number"},
+      {"inbox",
+       {{"name", "A"}, {"agentId", "agt"}, {"agentTrafficPercent", 1.5}},
+       "Field agentTrafficPercent must be a whole number"},
       {"agent", {{"enabledJobs", json::array{1}}}, "Field enabledJobs must be a list of text"},
       {"nonsense", {}, "Unknown record kind: nonsense"},
   };
@@ -100,7 +105,8 @@ TEST_F(Fixture, RejectsBadFieldsWithClearErrors) {
 
 TEST_F(Fixture, DefaultsFillMissingColumns) {
   Db::Tx tx(db);
-  auto row = records.insert(tx, ws1, "channelPhoneNumber", json::object{{"phoneNumber", "+15550100"}, {"country", "US"}});
+  auto row =
+      records.insert(tx, ws1, "channelPhoneNumber", json::object{{"phoneNumber", "+15550100"}, {"country", "US"}});
   tx.commit();
   EXPECT_EQ(row["status"].as_string(), "available");
   EXPECT_EQ(json::serialize(row["capabilities"]), R"({"mms":false,"sms":false,"voice":false})");
@@ -157,8 +163,10 @@ TEST_F(Fixture, SyncPagesWalkOnlyTheWorkspacesEntriesInOrder) {
       auto data = json::parse(e.dataJson).as_object();
       EXPECT_EQ(data["workspaceId"].as_string(), "ws_1");
     }
-    if (!page.entries.empty()) EXPECT_EQ(page.cursor, page.entries.back().id);
-    else EXPECT_EQ(page.cursor, cursor);
+    if (!page.entries.empty())
+      EXPECT_EQ(page.cursor, page.entries.back().id);
+    else
+      EXPECT_EQ(page.cursor, cursor);
     cursor = page.cursor;
     if (!page.hasMore) break;
   }
@@ -184,10 +192,15 @@ TEST_F(Fixture, SnapshotVisitsEveryRowOnceAcrossTablesAndPageEdges) {
   {
     Db::Tx tx(db);
     for (int i = 0; i < 5; ++i)
-      expected.insert(std::string(records.insert(tx, ws1, "contact", json::object{{"firstName", "c"}})["id"].as_string()));
+      expected.insert(
+          std::string(records.insert(tx, ws1, "contact", json::object{{"firstName", "c"}})["id"].as_string()));
     for (int i = 0; i < 4; ++i)
       expected.insert(std::string(records.insert(tx, ws1, "task", json::object{{"title", "t"}})["id"].as_string()));
-    expected.insert(std::string(records.insert(tx, ws1, "workspaceUser", json::object{{"displayName", "W"}, {"joinedAt", "2026-01-01T00:00:00Z"}})["id"].as_string()));
+    expected.insert(
+        std::string(records
+                        .insert(tx, ws1, "workspaceUser",
+                                json::object{{"displayName", "W"}, {"joinedAt", "2026-01-01T00:00:00Z"}})["id"]
+                        .as_string()));
     records.insert(tx, ws2, "contact", json::object{{"firstName", "other"}});
     tx.commit();
   }
@@ -238,6 +251,41 @@ TEST_F(Fixture, SnapshotRefusesPositionsOutsideTheTables) {
   EXPECT_FALSE(end.hasMore);
 }
 
+TEST_F(Fixture, LargeRowsEndPagesEarlyWithoutLosingAny) {
+  // 12 rows of about 1 MB: a page of "up to 10" would otherwise be 10 MB.
+  std::set<std::string> written;
+  const std::string big(1000 * 1000, 'x');
+  for (int i = 0; i < 12; ++i) {
+    Db::Tx tx(db);
+    written.insert(std::string(
+        records.insert(tx, ws1, "workspacePreference", json::object{{"data", json::object{{"k", big}}}})["id"]
+            .as_string()));
+    tx.commit();
+  }
+  std::set<std::string> synced, snapshot;
+  size_t largest = 0;
+  for (int64_t cursor = 0;;) {
+    auto page = readSyncPage(db, "ws_1", cursor, 10);
+    largest = std::max(largest, toJson(page).size());
+    for (auto& e : page.entries) synced.insert(e.rowId);
+    cursor = page.cursor;
+    if (!page.hasMore) break;
+    ASSERT_FALSE(page.entries.empty());
+  }
+  for (int64_t ti = 0, ro = 0;;) {
+    auto page = readSnapshotPage(db, "ws_1", ti, ro, 10, 0);
+    largest = std::max(largest, toJson(page).size());
+    for (auto& e : page.entries) snapshot.insert(e.rowId);
+    ti = page.nextTableIndex;
+    ro = page.nextRowOffset;
+    if (!page.hasMore) break;
+    ASSERT_FALSE(page.entries.empty());
+  }
+  EXPECT_EQ(synced, written);
+  EXPECT_EQ(snapshot, written);
+  EXPECT_LT(largest, 6u * 1000 * 1000) << "a page stops soon after 4 MB";
+}
+
 TEST_F(Fixture, PageBodiesAreTheContractShape) {
   addContact(ws1, "Ann");
   auto v = json::parse(toJson(readSyncPage(db, "ws_1", 0, 10))).as_object();
@@ -247,7 +295,8 @@ TEST_F(Fixture, PageBodiesAreTheContractShape) {
   EXPECT_EQ(v["hasMore"].as_bool(), false);
   EXPECT_EQ(v["cursor"].as_int64(), 1);
   auto s = json::parse(toJson(readSnapshotPage(db, "ws_1", 0, 0, 10, 1))).as_object();
-  for (auto key : {"entries", "hasMore", "cursor", "nextTableIndex", "nextRowOffset"}) EXPECT_TRUE(s.contains(key)) << key;
+  for (auto key : {"entries", "hasMore", "cursor", "nextTableIndex", "nextRowOffset"})
+    EXPECT_TRUE(s.contains(key)) << key;
 }
 
 }  // namespace

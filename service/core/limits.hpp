@@ -1,0 +1,36 @@
+#pragma once
+// How much a user may store, in one place so every resource refuses the same
+// sizes with the same words. Every stored document is sent again on each change
+// (to the change log and to every subscriber), so these stay small.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <boost/json/value.hpp>
+
+namespace tsr::limits {
+
+// Texts, in characters (UTF-8 code points).
+inline constexpr size_t kKey = 64;            // machine names: field keys, option values
+inline constexpr size_t kLabel = 200;         // names and labels
+inline constexpr size_t kDescription = 2000;  // help texts
+inline constexpr size_t kFieldText = 10000;   // a text value of a field
+inline constexpr size_t kNote = 20000;        // notes and other long free text
+
+// JSON documents, in bytes of their serialized form.
+inline constexpr size_t kPreferenceValueBytes = 16 * 1024;  // one key of a preferences document
+inline constexpr size_t kDocumentBytes = 64 * 1024;         // a preferences document, a configJson, a valueJson
+
+// Lists.
+inline constexpr size_t kSelectOptions = 200;  // options of a select field
+inline constexpr size_t kListValues = 200;     // entries of a multi-select or multi-reference value
+inline constexpr size_t kBatchItems = 500;     // write items in one batch
+
+// Length of a UTF-8 text in code points.
+size_t characters(std::string_view text);
+// Throws ApiError(400) "<what> is too long (at most N characters)." when it is.
+void checkText(std::string_view text, size_t maxCharacters, std::string_view what);
+// Throws ApiError(400) "<what> is too large (at most N KB)." when the serialized value is.
+void checkDocument(const boost::json::value& v, size_t maxBytes, std::string_view what);
+
+}  // namespace tsr::limits

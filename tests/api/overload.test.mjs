@@ -1,0 +1,203 @@
+// A hostile or broken client must not be able to grow the service's memory,
+// documents or pages without end, nor make it spin: each case below once did.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import { connect } from "node:net";
+import { createRequire } from "node:module";
+import { startService } from "../support/service.mjs";
+
+const WebSocket = createRequire(import.meta.url)("ws");
+const KEY = "Qh7TzRw2LpXe9KdVn4BcUy6GaJm3SfNo";
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(condition, what, ms = 20000) {
+  const end = Date.now() + ms;
+  while (!condition()) {
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(10);
+  }
+}
+
+// A subscriber of the workspace channel that counts the sync-events it reads.
+function subscriber(svc, port, cookie, workspaceId) {
+  const socket = new WebSocket(`ws://127.0.0.1:${port}/app/${KEY}?protocol=7&client=test&version=1`);
+  const client = { socket, events: 0, closeCode: null };
+  client.closed = new Promise((resolve) =>
+    socket.on("close", (code) => {
+      client.closeCode = code;
+      resolve(code);
+    }),
+  );
+  socket.on("error", () => {});
+  client.ready = new Promise((resolve, reject) => {
+    socket.on("message", async (raw) => {
+      const msg = JSON.parse(raw.toString());
+      if (msg.event === "sync-event") client.events++;
+      else if (msg.event === "pusher:connection_established") {
+        const channelName = `private-workspace-${workspaceId}`;
+        const socketId = JSON.parse(msg.data).socket_id;
+        const auth = await svc.request("POST", "/realtime/channel-auth", { cookie, body: { channelName, socketId } });
+        socket.send(
+          JSON.stringify({ event: "pusher:subscribe", data: { channel: channelName, auth: auth.body.auth } }),
+        );
+      } else if (msg.event === "pusher_internal:subscription_succeeded") resolve();
+      else if (msg.event === "pusher:subscription_error") reject(new Error("subscription refused"));
+    });
+  });
+  return client;
+}
+
+// CPU seconds the process has used (user + system), from /proc.
+async function cpuSeconds(pid) {
+  const fields = (await readFile(`/proc/${pid}/stat`, "utf8")).split(") ")[1].split(" ");
+  return (Number(fields[11]) + Number(fields[12])) / 100; // utime, stime in clock ticks of 1/100 s
+}
+
+function openIdleSockets(port, count) {
+  return Promise.all(
+    Array.from(
+      { length: count },
+      () =>
+        new Promise((resolve) => {
+          const s = connect(port, "127.0.0.1", () => resolve(s));
+          s.on("error", () => resolve(s));
+        }),
+    ),
+  );
+}
+
+describe("stored documents and pages", () => {
+  let svc, owner, member;
+  before(async () => {
+    svc = await startService({ apiPort: 14317, appPort: 14217 });
+    owner = await svc.signIn("demo@example.com");
+    member = await svc.signIn("member@example.com");
+  });
+  after(() => svc?.stop());
+
+  test("a preferences document cannot grow past its limit, and a refused change stores nothing", async () => {
+    const chunk = (c) => c.repeat(15 * 1024);
+    const cases = [
+      [member, "/workspace/preferences", (d) => d],
+      [owner, "/workspace/preferences/defaults", (d) => d.data],
+    ];
+    for (const [cookie, path, dataOf] of cases) {
+      for (const key of ["a", "b", "c", "d"]) {
+        const res = await svc.request("PATCH", path, { cookie, body: { data: { [`big_${key}`]: chunk(key) } } });
+        assert.equal(res.status, 200, `${path} ${key}: ${JSON.stringify(res.body).slice(0, 200)}`);
+      }
+      const before = dataOf((await svc.request("GET", path, { cookie })).body);
+      const grown = await svc.request("PATCH", path, { cookie, body: { data: { big_e: chunk("e") } } });
+      assert.equal(grown.status, 400, path);
+      assert.match(grown.body.message, /too large \(at most 64 KB\)/);
+      const oneKey = await svc.request("PATCH", path, { cookie, body: { data: { huge: "x".repeat(17 * 1024) } } });
+      assert.equal(oneKey.status, 400, path);
+      assert.match(oneKey.body.message, /^huge is too large/);
+      assert.deepEqual(dataOf((await svc.request("GET", path, { cookie })).body), before, "nothing refused was stored");
+      // Removing keys makes room again.
+      const shrunk = await svc.request("PATCH", path, { cookie, body: { data: { big_a: null, big_e: chunk("e") } } });
+      assert.equal(shrunk.status, 200, path);
+    }
+  });
+
+  test("a change-log page of large documents stops early and the next pages bring the rest", async () => {
+    const writes = 120; // about 60 KB each: 7 MB of change log
+    for (let i = 0; i < writes; i++) {
+      const res = await svc.request("PATCH", "/workspace/preferences", {
+        cookie: member,
+        body: { data: { big_b: `${i}`.padEnd(15 * 1024, "b") } },
+      });
+      assert.equal(res.status, 200);
+    }
+    const res = await fetch(`${svc.apiUrl}/sync?cursor=0&limit=1000`, { headers: { cookie: member } });
+    const text = await res.text();
+    assert.ok(text.length < 6 * 1024 * 1024, `first page is ${(text.length / 1e6).toFixed(1)} MB`);
+    assert.equal(JSON.parse(text).hasMore, true);
+    let seen = 0;
+    for (let cursor = 0; ;) {
+      const page = (await svc.request("GET", `/sync?cursor=${cursor}&limit=1000`, { cookie: member })).body;
+      seen += page.entries.filter((e) => e.table === "workspacePreference").length;
+      cursor = page.cursor;
+      if (!page.hasMore) break;
+    }
+    assert.ok(seen >= writes, `every preference change is in the log (${seen})`);
+  });
+
+  test("a subscriber that stops reading is told to reconnect while a reading one gets every event", async () => {
+    const workspaceId = (await svc.request("GET", "/auth/get-session", { cookie: owner })).body.session
+      .activeOrganizationId;
+    const fast = subscriber(svc, 14317, owner, workspaceId);
+    const slow = subscriber(svc, 14317, owner, workspaceId);
+    await Promise.all([fast.ready, slow.ready]);
+    slow.socket._socket.pause(); // reads nothing more from here on
+
+    const writes = 400; // each event carries a document of about 60 KB: 24 MB for the stalled reader
+    for (let i = 0; i < writes; i++) {
+      const res = await svc.request("PATCH", "/workspace/preferences", {
+        cookie: member,
+        body: { data: { big_c: `${i}`.padEnd(15 * 1024, "c") } },
+      });
+      assert.equal(res.status, 200);
+    }
+    await until(() => fast.events >= writes, `the reading subscriber's ${writes} events (has ${fast.events})`);
+    slow.socket._socket.resume();
+    const code = await Promise.race([slow.closed, sleep(15000).then(() => "still open")]);
+    assert.ok(code >= 4200 && code <= 4299, `stalled subscriber closed with a reconnect code (got ${code})`);
+    assert.ok(slow.events < writes, "the stalled subscriber's backlog was dropped");
+    assert.equal(fast.closeCode, null, "the reading subscriber stays connected");
+    fast.socket.close();
+  });
+});
+
+describe("connection limits", () => {
+  test("at the descriptor limit, accepting backs off instead of spinning, and /health still answers", async () => {
+    const svc = await startService({ apiPort: 14318, appPort: 14218, demo: false, fileLimit: 64 });
+    const sockets = await openIdleSockets(14318, 140);
+    try {
+      await sleep(200);
+      const cpuBefore = await cpuSeconds(svc.pid);
+      await sleep(2000);
+      const used = (await cpuSeconds(svc.pid)) - cpuBefore;
+      assert.ok(used < 0.5, `the service used ${used.toFixed(2)} s of CPU in 2 s with 140 idle sockets`);
+      for (let i = 0; i < 3; i++) {
+        const res = await fetch(`${svc.apiUrl}/health`, { signal: AbortSignal.timeout(3000) });
+        assert.equal(res.status, 200);
+      }
+    } finally {
+      for (const s of sockets) s.destroy();
+      await svc.stop();
+    }
+  });
+
+  test("beyond --max-connections with none idle, a new connection is refused with 503 and a message", async () => {
+    const svc = await startService({
+      apiPort: 14319,
+      appPort: 14219,
+      demo: false,
+      extraArgs: ["--max-connections", "3"],
+    });
+    const open = () =>
+      new Promise((resolve, reject) => {
+        const ws = new WebSocket(`ws://127.0.0.1:14319/app/${KEY}?protocol=7&client=test&version=1`);
+        ws.on("message", () => resolve(ws));
+        ws.on("error", reject);
+      });
+    const sockets = [await open(), await open(), await open()];
+    try {
+      const refused = await fetch(`${svc.apiUrl}/health`, { signal: AbortSignal.timeout(3000) });
+      assert.equal(refused.status, 503);
+      assert.match((await refused.json()).message, /Too many connections/);
+      sockets.pop().close();
+      let status;
+      for (let i = 0; i < 50 && status !== 200; i++) {
+        await sleep(50);
+        status = (await fetch(`${svc.apiUrl}/health`, { signal: AbortSignal.timeout(3000) })).status;
+      }
+      assert.equal(status, 200, "a closed connection makes room");
+    } finally {
+      for (const s of sockets) s.close();
+      await svc.stop();
+    }
+  });
+});

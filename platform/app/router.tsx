@@ -168,7 +168,9 @@ const contactImportRoute = createRoute({
   staticData: { title: "Import contacts" },
   component: placeholder,
 });
-const contactRoute = screen(toMain, "contacts/$contactId", "Contact");
+const contactRoute = screen(toMain, "contacts/$contactId", "Contact", {
+  component: lazyRouteComponent(() => import("@/features/contacts/ContactPage"), "ContactPage"),
+});
 const opportunitiesRoute = createRoute({
   getParentRoute: toMain,
   path: "opportunities",
@@ -328,7 +330,7 @@ const dataModelRoute = createRoute({
   path: "data-model",
   validateSearch: dataModelSearch,
   staticData: { title: "Data model" },
-  component: placeholder,
+  component: lazyRouteComponent(() => import("@/features/data-model/DataModelPage"), "DataModelPage"),
 });
 const stagesRoute = settingsScreen("opportunity-stages", "Opportunity stages");
 const appointmentTypesRoute = settingsScreen("appointment-types", "Appointment types");

@@ -6,6 +6,7 @@ import { toast } from "@/app/notify";
 import { queries } from "@/app/queries";
 import { queryKeys } from "@/app/query-keys";
 import { activeWorkspaceOf } from "@/app/workspace";
+import { PhoneInput } from "@/components/phone-input/PhoneInput";
 import { Input } from "@/components/ui/input";
 import {
   WeeklyScheduleEditor,
@@ -65,10 +66,7 @@ export function WorkspaceSettingsPage() {
           description="Fallback number for calls to lines not assigned to an inbox."
           htmlFor="workspace-main-line"
         >
-          <CommitOnLeaveInput
-            id="workspace-main-line"
-            type="tel"
-            placeholder="+1 555 010 0100"
+          <MainLineNumber
             stored={get("mainLinePhoneNumber", "")}
             onSave={(mainLinePhoneNumber) => void set({ mainLinePhoneNumber })}
           />
@@ -187,28 +185,25 @@ function LocationField({ stored, onSave }: { stored: string; onSave: (location: 
   );
 }
 
-function CommitOnLeaveInput(props: {
-  id: string;
-  type?: string;
-  placeholder?: string;
-  stored: string;
-  onSave: (value: string) => void;
-}) {
-  const [value, setValue] = useState(props.stored);
-  useEffect(() => setValue(props.stored), [props.stored]);
+/**
+ * The number is saved once an edit is complete (the field is left, or another
+ * country is picked), not digit by digit: each save is a request and a notice.
+ */
+function MainLineNumber({ stored, onSave }: { stored: string; onSave: (value: string) => void }) {
+  const [value, setValue] = useState(stored);
+  useEffect(() => setValue(stored), [stored]);
+  const commit = (next: string) => {
+    if (next !== stored) onSave(next);
+  };
   return (
-    <Input
-      id={props.id}
-      type={props.type}
-      placeholder={props.placeholder}
+    <PhoneInput
+      id="workspace-main-line"
       value={value}
-      onChange={(event) => setValue(event.target.value)}
+      onChange={setValue}
+      onCountryChange={commit}
+      onBlur={() => commit(value)}
       onKeyDown={(event) => {
         if (event.key === "Enter") event.currentTarget.blur();
-      }}
-      onBlur={() => {
-        const next = value.trim();
-        if (next !== props.stored) props.onSave(next);
       }}
     />
   );

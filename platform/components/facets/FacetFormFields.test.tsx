@@ -153,6 +153,30 @@ describe("inline properties form", () => {
     expect(screen.getByLabelText("City")).toHaveValue("Oslo");
   });
 
+  it("a date and time shows in the browser's time and is saved as the instant; a time of day stays as typed", async () => {
+    const save = vi.fn();
+    const meeting = def("meeting", "datetime");
+    const opens = def("opens", "time");
+    renderForm({
+      definitions: [meeting, opens],
+      values: { meeting: "2026-03-05T14:30:00.000Z", opens: "1970-01-01T09:00:00.000Z" },
+      onAutoSave: save,
+    });
+    const local = new Date("2026-03-05T14:30:00.000Z");
+    const pad = (n: number) => String(n).padStart(2, "0");
+    expect(screen.getByLabelText("Meeting")).toHaveValue(
+      `2026-03-${pad(local.getDate())}T${pad(local.getHours())}:${pad(local.getMinutes())}`,
+    );
+    expect(screen.getByLabelText("Opens")).toHaveValue("09:00");
+
+    fireEvent.change(screen.getByLabelText("Meeting"), { target: { value: "2026-03-06T08:15" } });
+    fireEvent.change(screen.getByLabelText("Opens"), { target: { value: "10:30" } });
+    fireEvent.blur(screen.getByLabelText("Opens"));
+    await vi.waitFor(() =>
+      expect(save).toHaveBeenCalledWith({ meeting: new Date("2026-03-06T08:15").toISOString(), opens: "10:30" }),
+    );
+  });
+
   it("merging: a field the user changed wins, a field he left takes the incoming value", () => {
     expect(mergeIncoming({ a: "mine", b: "x" }, { a: "old", b: "x" }, { a: "theirs", b: "y" })).toEqual({
       a: "mine",

@@ -6,6 +6,7 @@ import { cn } from "@/components/ui/cn";
 import { Input } from "@/components/ui/input";
 import { optionsOf, referenceConfigOf } from "@/features/facets/definitions";
 import type { FacetDefinition, FormValue } from "@/features/facets/types";
+import { timeOfDayText } from "@/features/facets/values";
 import { OptionPicker } from "./OptionPicker";
 
 export interface EditorProps {
@@ -33,11 +34,11 @@ export function toDateTimeInput(value: FormValue): string {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}T${pad(date.getHours())}:${pad(date.getMinutes())}`;
 }
 
-/** A stored time as the "HH:mm" a time input takes. */
-export function toTimeInput(value: FormValue): string {
-  if (typeof value !== "string" || value === "") return "";
-  if (/^\d{1,2}:\d{2}/.test(value)) return value.slice(0, 5).padStart(5, "0");
-  return toDateTimeInput(value).slice(11, 16);
+/** What a date-time input's local wall time is as an instant; the service stores instants. */
+export function fromDateTimeInput(text: string): string | null {
+  if (!text) return null;
+  const date = new Date(text);
+  return Number.isNaN(date.getTime()) ? null : date.toISOString();
 }
 
 const inlineClass = "border-transparent bg-transparent shadow-none hover:bg-accent focus-visible:bg-panel";
@@ -123,9 +124,16 @@ export function FacetEditor(props: EditorProps) {
     case "date":
       return <TextInput {...props} type="date" />;
     case "time":
-      return <TextInput {...props} type="time" value={toTimeInput(props.value)} />;
+      return <TextInput {...props} type="time" value={timeOfDayText(props.value) ?? ""} />;
     case "datetime":
-      return <TextInput {...props} type="datetime-local" value={toDateTimeInput(props.value)} />;
+      return (
+        <TextInput
+          {...props}
+          type="datetime-local"
+          value={toDateTimeInput(props.value)}
+          onChange={(text) => props.onChange(fromDateTimeInput(String(text ?? "")))}
+        />
+      );
     case "email":
       return <TextInput {...props} type="email" />;
     case "url":

@@ -46,6 +46,12 @@ describe("value display", () => {
     ],
     ["time of day", def("time"), v({ valueDateTime: "09:05" }), { kind: "text", text: "09:05" }],
     [
+      "a time as the service returns it, on the epoch day in UTC, in any browser zone",
+      def("time"),
+      v({ valueDateTime: new Date("1970-01-01T09:05:00.000Z") }),
+      { kind: "text", text: "09:05" },
+    ],
+    [
       "telephone with flag",
       def("telephone"),
       v({ valueText: "+442079460958" }),

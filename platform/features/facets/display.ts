@@ -4,7 +4,7 @@ import { countryOfNumber, flagOf } from "@/components/phone-input/phone";
 import type { DateInput } from "@/features/settings/formatting";
 import { currencyCodeOf, optionsOf, referenceConfigOf } from "./definitions";
 import type { FacetDefinition, FacetValue } from "./types";
-import { addressParts, formValueOf, isEmptyValue, toNumber } from "./values";
+import { addressParts, formValueOf, isEmptyValue, timeOfDayText, toNumber } from "./values";
 
 export interface DateFormatters {
   formatDate: (value: DateInput) => string;
@@ -84,8 +84,8 @@ export function describeFacetValue(
     case "datetime":
       return text(formatters.formatDateTime(String(value)));
     case "time": {
-      const clock = timeOfDay(String(value));
-      return text(formatters.formatTime(clock ?? String(value)));
+      const clock = timeOfDay(timeOfDayText(value) ?? "");
+      return text(clock ? formatters.formatTime(clock) : String(value));
     }
     case "single_select":
     case "multi_select":

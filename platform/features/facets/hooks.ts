@@ -70,7 +70,7 @@ export function useDebouncedValue<T>(value: T, delayMs: number): T {
 /**
  * The inline properties form's save for a record: write items against the record
  * as last loaded (so a cleared field is sent as null), one batch, then the record
- * is read again.
+ * is read again. Read-only fields are left out of the batch.
  */
 export function useRecordFacetSave(targetObjectType: "contact" | "opportunity", targetObjectId: string) {
   const queryClient = useQueryClient();
@@ -81,8 +81,10 @@ export function useRecordFacetSave(targetObjectType: "contact" | "opportunity", 
           ? queryKeys.contacts.detail(targetObjectId)
           : queryKeys.opportunities.detail(targetObjectId);
       const record = queryClient.getQueryData<RecordWithFacets | null>(detailKey);
-      const previous = facetValuesToRecord(record?.facetValues, definitions);
-      const items = mapFacetValuesToPayload(definitions, values, previous);
+      // The service keeps read-only fields itself and refuses the whole batch if one is named.
+      const writable = definitions.filter((definition) => !definition.readOnly);
+      const previous = facetValuesToRecord(record?.facetValues, writable);
+      const items = mapFacetValuesToPayload(writable, values, previous);
       try {
         if (items.length > 0) {
           await mutations.facets.batchUpsertValues({ targetObjectId, targetObjectType, values: items });

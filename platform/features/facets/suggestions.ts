@@ -2,7 +2,7 @@
 import { currencyCodeOf } from "./definitions";
 import { formatCurrency, optionBadges, timeOfDay, type BadgeItem } from "./display";
 import type { FacetDefinition, FacetSuggestion } from "./types";
-import { addressParts, formValueOf, isEmptyValue, toNumber } from "./values";
+import { addressParts, formValueOf, isEmptyValue, timeOfDayText, toNumber } from "./values";
 
 export type SuggestedDisplay = { kind: "text"; text: string } | { kind: "badges"; badges: BadgeItem[] };
 
@@ -24,8 +24,8 @@ export function shortDate(value: unknown): string {
   return date.toLocaleDateString("en-US", SHORT_DATE);
 }
 
-function shortDateTime(value: string): string {
-  const date = timeOfDay(value) ?? new Date(value);
+function shortDateTime(value: string, timeOnly: boolean): string {
+  const date = (timeOnly ? timeOfDay(timeOfDayText(value) ?? "") : null) ?? new Date(value);
   if (Number.isNaN(date.getTime())) return value;
   return date.toLocaleString("en-US", SHORT_DATE_TIME);
 }
@@ -58,7 +58,7 @@ export function suggestedValueDisplay(
       return text(shortDate(value));
     case "datetime":
     case "time":
-      return text(shortDateTime(String(value)));
+      return text(shortDateTime(String(value), definition.dataType === "time"));
     default:
       return text(Array.isArray(value) ? value.join(", ") : String(value));
   }

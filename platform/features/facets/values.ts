@@ -55,6 +55,22 @@ function dayText(value: unknown): string | undefined {
   return typeof value === "string" && value !== "" ? value : undefined;
 }
 
+/**
+ * A time of day as "HH:mm". The service keeps times on the first day of the epoch
+ * in UTC, so a full timestamp is read by its UTC clock, never shifted into the
+ * browser's zone.
+ */
+export function timeOfDayText(value: unknown): string | null {
+  if (value instanceof Date) {
+    return Number.isNaN(value.getTime()) ? null : `${pad(value.getUTCHours())}:${pad(value.getUTCMinutes())}`;
+  }
+  if (typeof value !== "string") return null;
+  const clock = /^(\d{1,2}):(\d{2})/.exec(value.trim());
+  if (clock) return `${clock[1]!.padStart(2, "0")}:${clock[2]}`;
+  const date = new Date(value);
+  return /(?:Z|[+-]\d{2}:?\d{2})$/i.test(value) && !Number.isNaN(date.getTime()) ? timeOfDayText(date) : null;
+}
+
 /** The parts of an address value, in reading order. */
 export function addressParts(json: unknown, withCountry = false): string[] {
   if (!json || typeof json !== "object") return [];

@@ -77,10 +77,10 @@ export const mutations = {
     },
   },
   facets: {
-    approveSuggestion: (id: string) => must(api.facets.suggestions({ id }).approve.post()),
+    approveSuggestion: (id: string) => must(api.facets.suggestions({ id }).approve.post({})),
     batchUpsertValues: (body: Body) => must(api.facets.values.batch.post(body)),
     create: (body: Body) => must(api.facets.post(body)),
-    rejectSuggestion: (id: string) => must(api.facets.suggestions({ id }).reject.post()),
+    rejectSuggestion: (id: string) => must(api.facets.suggestions({ id }).reject.post({})),
     update: (input: WithId) => {
       const [id, b] = split(input);
       return must(api.facets({ id }).patch(b));

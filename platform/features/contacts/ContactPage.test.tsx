@@ -84,11 +84,11 @@ function serve(state: State) {
       return HttpResponse.json(state.values);
     }),
     http.get(`${API}/facets/suggestions`, () => HttpResponse.json(state.suggestions)),
-    http.post(`${API}/facets/suggestions/:id/:decision`, ({ params }) => {
+    http.post(`${API}/facets/suggestions/:id/:decision`, async ({ params, request }) => {
       if (params.decision === "approve" && state.failApprove) {
         return HttpResponse.json({ message: "nope" }, { status: 500 });
       }
-      state.decisions.push(`${params.decision} ${params.id}`);
+      state.decisions.push(`${params.decision} ${params.id} ${await request.text()}`);
       state.suggestions = state.suggestions.filter((s) => s.id !== params.id);
       if (params.decision === "approve") state.values.push({ facetDefinitionId: "fd_type", valueText: "customer" });
       return HttpResponse.json({});
@@ -213,6 +213,6 @@ describe("contact page", () => {
     await user.click(within(unknownRow).getByRole("button", { name: "Dismiss" }));
     await waitFor(() => expect(toasts.at(-1)).toBe("Suggestion dismissed"));
     await waitFor(() => expect(screen.queryByRole("region", { name: "Suggested properties" })).toBeNull());
-    expect(state.decisions).toEqual(["approve sug_1", "reject sug_2"]);
+    expect(state.decisions).toEqual(["approve sug_1 {}", "reject sug_2 {}"]);
   });
 });

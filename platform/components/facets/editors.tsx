@@ -41,7 +41,10 @@ export function fromDateTimeInput(text: string): string | null {
   return Number.isNaN(date.getTime()) ? null : date.toISOString();
 }
 
-const inlineClass = "border-transparent bg-transparent shadow-none hover:bg-accent focus-visible:bg-panel";
+// Native pickers (calendar, clock, spinners) follow the page's theme, not the system's.
+const inlineClass =
+  "border-transparent bg-transparent shadow-none hover:bg-accent focus-visible:bg-panel dark:[color-scheme:dark]";
+const themedClass = "dark:[color-scheme:dark]";
 
 function TextInput(props: EditorProps & { type?: string; inputProps?: InputHTMLAttributes<HTMLInputElement> }) {
   return (
@@ -53,7 +56,7 @@ function TextInput(props: EditorProps & { type?: string; inputProps?: InputHTMLA
       aria-invalid={props.invalid ? true : undefined}
       aria-describedby={props.describedBy}
       onChange={(event) => props.onChange(event.target.value)}
-      className={cn(props.inline && inlineClass)}
+      className={cn(themedClass, props.inline && inlineClass)}
       {...props.inputProps}
     />
   );
@@ -74,7 +77,7 @@ function NumberInput(props: EditorProps & { currency?: boolean }) {
         const number = event.target.valueAsNumber;
         props.onChange(Number.isNaN(number) ? null : number);
       }}
-      className={cn(props.inline && inlineClass, props.currency && "pl-6")}
+      className={cn(themedClass, props.inline && inlineClass, props.currency && "pl-6")}
     />
   );
   if (!props.currency) return input;

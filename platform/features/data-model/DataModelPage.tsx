@@ -48,7 +48,9 @@ export function DataModelPage() {
   const [pendingId, setPendingId] = useState<string | null>(null);
 
   // Mod+C opens the dialog, except in a field or while text is selected: copying still copies.
+  const dialogOpen = dialog !== null;
   useEffect(() => {
+    if (dialogOpen) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.defaultPrevented || isFormField(event.target) || !matchesShortcut(event, { key: "c", mod: true }))
         return;
@@ -58,7 +60,7 @@ export function DataModelPage() {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, []);
+  }, [dialogOpen]);
 
   const rows = useMemo(
     () => dataModelRows(definitions, targetObjectType, search),

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     tsr::protectDataFolder(settings.dataDir);
     tsr::loadOrCreateSecrets(settings);
     tsr::api::App app(settings);
+    app.upgradeWorkspaces();
     if (settings.demo) tsr::demo::seed(app);
     tsr::http::StaticSite site(settings.uiDir);
     tsr::http::runServer(app, site);

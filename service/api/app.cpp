@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/clock.hpp"
+#include "facets/system.hpp"
 
 namespace json = boost::json;
 
@@ -35,6 +36,12 @@ App::App(Settings s, const std::string& dbPath)
       cors(settings.allowedOrigins) {
   auth::Accounts::createTables(db);
   store::Records::createTables(db);
+}
+
+void App::upgradeWorkspaces() {
+  store::Db::Tx tx(db);
+  for (auto& ws : accounts.organizationIds()) facets::ensureSystemFacets(records, tx, ws);
+  tx.commit();
 }
 
 void App::recordGrant(ChannelGrant g) {

@@ -39,6 +39,9 @@ struct App {
     std::string socketId, channel, userId, sessionId;
   };
   std::vector<ChannelGrant> channelGrants;
+  // Brings the built-in records of every workspace up to date; run at start.
+  void upgradeWorkspaces();
+
   void recordGrant(ChannelGrant g);
   void withdrawGrants(const std::function<bool(const ChannelGrant&)>& match);
 };

@@ -2,6 +2,7 @@
 #include "api/app.hpp"
 #include "api/workspace_members.hpp"
 #include "core/clock.hpp"
+#include "facets/system.hpp"
 
 namespace json = boost::json;
 
@@ -109,6 +110,7 @@ void addOrganizationRoutes(Routes& r) {
     auto org = c.app.accounts.createOrganization(name, slug);
     auto m = c.app.accounts.addMember(org.id, user.id, "owner");
     upsertWorkspaceUser(c.app, tx, m, user);
+    facets::ensureSystemFacets(c.app.records, tx, org.id);
     tx.commit();
     auto out = org.toJson();
     out["members"] = json::array{memberJson(c.app, m)};

@@ -329,6 +329,13 @@ std::vector<Organization> Accounts::organizationsOf(const std::string& userId) {
   return out;
 }
 
+std::vector<std::string> Accounts::organizationIds() {
+  std::vector<std::string> out;
+  auto& s = db_.prepare("SELECT id FROM auth_organizations ORDER BY createdAt, id");
+  while (s.step()) out.push_back(s.getText(0));
+  return out;
+}
+
 static Member readMember(store::Stmt& s) {
   return {s.getText(0), s.getText(1), s.getText(2), s.getText(3), s.getText(4)};
 }

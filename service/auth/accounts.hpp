@@ -78,6 +78,7 @@ class Accounts {
   std::optional<Organization> organization(const std::string& id);
   void renameOrganization(const std::string& id, const std::string& name);
   std::vector<Organization> organizationsOf(const std::string& userId);
+  std::vector<std::string> organizationIds();  // every workspace, oldest first
   Member addMember(const std::string& orgId, const std::string& userId, const std::string& role);
   std::optional<Member> membership(const std::string& orgId, const std::string& userId);
   std::optional<Member> memberById(const std::string& memberId);

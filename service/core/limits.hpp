@@ -16,6 +16,9 @@ inline constexpr size_t kLabel = 200;         // names and labels
 inline constexpr size_t kDescription = 2000;  // help texts
 inline constexpr size_t kFieldText = 10000;   // a text value of a field
 inline constexpr size_t kNote = 20000;        // notes and other long free text
+inline constexpr size_t kEmail = 254;         // an e-mail address
+inline constexpr size_t kUrl = 2048;          // a web address
+inline constexpr size_t kPhone = 64;          // a phone number as typed
 
 // JSON documents, in bytes of their serialized form.
 inline constexpr size_t kPreferenceValueBytes = 16 * 1024;  // one key of a preferences document

@@ -204,6 +204,20 @@ json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId
       {"contactId", contactId}, {"conversationId", conv}, {"emailMessageId", email}, {"conversationMessageId", msg}};
 }
 
+std::string facetSuggestion(Writer& w, const std::string& contactId, const std::string& why) {
+  std::string type;
+  for (auto& def :
+       w.app.records.list(w.actor.workspaceId, "facetDefinition", "targetObjectType", std::string("contact")))
+    if (def.at("key").as_string() == "type" && def.at("createdBySystem").as_bool()) type = def.at("id").as_string();
+  if (type.empty()) throw ApiError(409, "The workspace has no contact Type field");
+  return w.put("facetSuggestion", {{"facetDefinitionId", type},
+                                   {"targetObjectType", "contact"},
+                                   {"targetObjectId", contactId},
+                                   {"valueText", "customer"},
+                                   {"sourceType", "conversation"},
+                                   {"sourceDescription", why}});
+}
+
 json::object aiSuggestion(Writer& w, const std::string& contactId, const std::string& title,
                           const std::string& reasoning) {
   std::string id = w.put("taskSuggestion", {{"contactId", contactId},

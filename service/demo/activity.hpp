@@ -32,6 +32,8 @@ boost::json::object inboundSms(Writer& w, const Caller& c, const std::string& in
                                const std::string& text, const std::string& reply);
 boost::json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId, int64_t atMs,
                                  const std::string& subject, const std::string& body);
+// A pending proposal of the AI for a contact's field: its "Type" becomes customer.
+std::string facetSuggestion(Writer& w, const std::string& contactId, const std::string& why);
 boost::json::object aiSuggestion(Writer& w, const std::string& contactId, const std::string& title,
                                  const std::string& reasoning);
 

@@ -2,6 +2,7 @@
 
 #include "api/workspace_members.hpp"
 #include "demo/demo.hpp"
+#include "facets/system.hpp"
 
 namespace json = boost::json;
 
@@ -21,6 +22,7 @@ void seed(api::App& app) {
   auto mMember = app.accounts.addMember(org.id, member.id, "member");
   auto wuOwner = api::upsertWorkspaceUser(app, tx, mOwner, owner);
   auto wuMember = api::upsertWorkspaceUser(app, tx, mMember, member);
+  facets::ensureSystemFacets(app.records, tx, org.id);
   seedRecords(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   tx.commit();
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;

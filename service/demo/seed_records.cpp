@@ -1,6 +1,7 @@
 // Believable records for "Demo Workspace", all written through the write path.
 #include "core/clock.hpp"
 #include "demo/activity.hpp"
+#include "facets/values.hpp"
 
 namespace json = boost::json;
 
@@ -66,58 +67,56 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                           {"emailAddress", "hello@demo-workspace.example"},
                           {"fromName", "Demo Workspace"}});
 
-  // Fields of contacts and opportunities: the built-in ones map onto record columns.
-  struct Def {
-    const char* key;
-    const char* label;
-    const char* type;
-    const char* target;
-    const char* column;
+  // Custom fields beside the built-in ones (which every workspace gets), with
+  // values written through the value path so they pass its checks.
+  auto options = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+    json::array out;
+    int order = 1;
+    for (auto& [label, color] : list) {
+      std::string value = lowercase(label);
+      for (auto& ch : value)
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) ch = '_';
+      out.push_back(json::object{{"label", label}, {"value", value}, {"color", color}, {"order", order++}});
+    }
+    return json::object{{"options", std::move(out)}};
   };
-  const Def builtins[] = {{"first_name", "First name", "text", "contact", "firstName"},
-                          {"last_name", "Last name", "text", "contact", "lastName"},
-                          {"email", "Email", "email", "contact", "email"},
-                          {"phone_number", "Phone", "telephone", "contact", "phoneNumber"},
-                          {"owner", "Owner", "reference", "contact", "ownerWorkspaceUserId"},
-                          {"name", "Name", "text", "opportunity", "name"}};
-  for (auto& d : builtins) {
-    json::object f{{"key", d.key},
-                   {"label", d.label},
-                   {"dataType", d.type},
-                   {"targetObjectType", d.target},
-                   {"storage", "static_field"},
-                   {"columnName", d.column},
-                   {"createdBySystem", true},
-                   {"version", 1},
-                   {"showOnForm", true}};
-    if (std::string(d.type) == "reference")
-      f["configJson"] = json::object{{"relatedTargetObjectType", "workspace_user"}, {"relationMode", "single"}};
-    w.put("facetDefinition", f);
-  }
-  std::string company = w.put("facetDefinition", {{"key", "company"},
-                                                  {"label", "Company"},
-                                                  {"dataType", "text"},
-                                                  {"targetObjectType", "contact"},
-                                                  {"showOnForm", true}});
-  json::array sources;
-  const char* labels[] = {"Google", "Referral", "Walk-in", "Instagram"};
-  const char* colors[] = {"blue", "green", "amber", "pink"};
-  for (int i = 0; i < 4; ++i)
-    sources.push_back(json::object{{"label", labels[i]}, {"value", labels[i]}, {"color", colors[i]}, {"order", i}});
-  std::string source = w.put("facetDefinition", {{"key", "lead_source"},
-                                                 {"label", "Lead source"},
-                                                 {"dataType", "single_select"},
-                                                 {"targetObjectType", "contact"},
-                                                 {"configJson", json::object{{"options", sources}}}});
-  std::string birthday = w.put(
-      "facetDefinition",
-      {{"key", "date_of_birth"}, {"label", "Date of birth"}, {"dataType", "date"}, {"targetObjectType", "contact"}});
-  std::string value = w.put("facetDefinition", {{"key", "deal_value"},
-                                                {"label", "Deal value"},
-                                                {"dataType", "currency"},
-                                                {"targetObjectType", "opportunity"},
-                                                {"configJson", json::object{{"currencyCode", "USD"}}},
-                                                {"showOnForm", true}});
+  auto field = [&](const char* key, const char* label, const char* type, const char* target, json::value config,
+                   bool onForm) {
+    return w.put("facetDefinition", {{"key", key},
+                                     {"label", label},
+                                     {"dataType", type},
+                                     {"targetObjectType", target},
+                                     {"configJson", std::move(config)},
+                                     {"showOnForm", onForm}});
+  };
+  std::string company = field("company", "Company", "text", "contact", nullptr, true);
+  std::string leadSource =
+      field("lead_source", "Lead source", "single_select", "contact",
+            options({{"Google", "blue"}, {"Referral", "green"}, {"Walk-in", "amber"}, {"Instagram", "pink"}}), false);
+  std::string birthday = field("date_of_birth", "Date of birth", "date", "contact", nullptr, false);
+  std::string balance = field("outstanding_balance", "Outstanding balance", "currency", "contact",
+                              json::object{{"currencyCode", "USD"}}, false);
+  std::string therapist =
+      field("preferred_therapist", "Preferred therapist", "reference", "contact",
+            json::object{{"relatedTargetObjectType", "workspace_user"}, {"relationMode", "single"}}, true);
+  std::string areas =
+      field("treatment_areas", "Treatment areas", "multi_select", "contact",
+            options({{"Knee", "teal"}, {"Back", "indigo"}, {"Shoulder", "purple"}, {"Neck", "orange"}}), false);
+  std::string insured = field("insurance_verified", "Insurance verified", "boolean", "contact", nullptr, false);
+  auto systemField = [&](const char* target, const char* key) {
+    for (auto& def : app.records.list(ws, "facetDefinition", "targetObjectType", std::string(target)))
+      if (def.at("key").as_string() == key) return std::string(def.at("id").as_string());
+    throw std::logic_error(std::string("no built-in field ") + target + ":" + key);
+  };
+  std::string contactType = systemField("contact", "type");
+  std::string contactSource = systemField("contact", "source");
+  std::string dealValue = systemField("opportunity", "value");
+  auto item = [](const std::string& definition, const char* key, json::value value) {
+    return facets::ValueWrite{definition, key, std::move(value), std::nullopt};
+  };
+  auto setValues = [&](const char* objectType, const std::string& id, std::vector<facets::ValueWrite> writes) {
+    facets::writeValues(app.records, tx, w.actor, {objectType, id}, writes);
+  };
 
   struct Person {
     const char* first;
@@ -125,20 +124,95 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
     const char* phone;
     const char* email;
     const char* company;
-    int source;
+    const char* source;
     const char* born;
+    const char* type;
+    double balance;
+    std::vector<const char*> areas;
   };
   const Person people[] = {
-      {"Avery", "Collins", "+15125550121", "avery.collins@example.com", "Collins Roofing", 0, "1984-03-12"},
-      {"Bianca", "Moreno", "+15125550122", "bianca.moreno@example.net", "", 1, "1991-07-04"},
-      {"Carter", "Nguyen", "+15125550123", "carter.nguyen@example.org", "Nguyen Dental", 2, "1978-11-30"},
-      {"Dalia", "Haddad", "+15125550124", "dalia.haddad@example.com", "", 3, "1995-01-22"},
-      {"Elliot", "Brooks", "+15125550125", "elliot.brooks@example.net", "Brooks & Sons", 0, "1969-05-18"},
-      {"Farah", "Iqbal", "+15125550126", "farah.iqbal@example.org", "", 1, "1988-09-09"},
-      {"Gideon", "Park", "+15125550127", "gideon.park@example.com", "Park Logistics", 1, "1975-12-01"},
-      {"Hana", "Sato", "+15125550128", "hana.sato@example.net", "", 2, "2000-02-14"},
-      {"Isaac", "Mensah", "+15125550129", "isaac.mensah@example.org", "Mensah Studio", 0, "1982-06-27"},
-      {"Jade", "Whitaker", "+15125550130", "jade.whitaker@example.com", "", 3, "1993-10-03"},
+      {"Avery",
+       "Collins",
+       "+15125550121",
+       "avery.collins@example.com",
+       "Collins Roofing",
+       "google",
+       "1984-03-12",
+       "customer",
+       120,
+       {"knee"}},
+      {"Bianca",
+       "Moreno",
+       "+15125550122",
+       "bianca.moreno@example.net",
+       "",
+       "referral",
+       "1991-07-04",
+       "customer",
+       0,
+       {"back", "neck"}},
+      {"Carter",
+       "Nguyen",
+       "+15125550123",
+       "carter.nguyen@example.org",
+       "Nguyen Dental",
+       "walk_in",
+       "1978-11-30",
+       "lead",
+       0,
+       {}},
+      {"Dalia",
+       "Haddad",
+       "+15125550124",
+       "dalia.haddad@example.com",
+       "",
+       "instagram",
+       "1995-01-22",
+       "lead",
+       0,
+       {"shoulder"}},
+      {"Elliot",
+       "Brooks",
+       "+15125550125",
+       "elliot.brooks@example.net",
+       "Brooks & Sons",
+       "google",
+       "1969-05-18",
+       "customer",
+       340.5,
+       {"back"}},
+      {"Farah", "Iqbal", "+15125550126", "farah.iqbal@example.org", "", "referral", "1988-09-09", "churned", 0, {}},
+      {"Gideon",
+       "Park",
+       "+15125550127",
+       "gideon.park@example.com",
+       "Park Logistics",
+       "referral",
+       "1975-12-01",
+       "lead",
+       0,
+       {}},
+      {"Hana",
+       "Sato",
+       "+15125550128",
+       "hana.sato@example.net",
+       "",
+       "walk_in",
+       "2000-02-14",
+       "customer",
+       85,
+       {"knee", "shoulder"}},
+      {"Isaac",
+       "Mensah",
+       "+15125550129",
+       "isaac.mensah@example.org",
+       "Mensah Studio",
+       "google",
+       "1982-06-27",
+       "customer",
+       0,
+       {"neck"}},
+      {"Jade", "Whitaker", "+15125550130", "jade.whitaker@example.com", "", "instagram", "1993-10-03", "lead", 0, {}},
   };
   std::vector<std::string> contacts;
   for (size_t i = 0; i < std::size(people); ++i) {
@@ -152,23 +226,24 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                           {"lastInteractionAt", isoFromMs(now - static_cast<int64_t>(i + 1) * 9 * kHour)},
                           {"aiSummary", std::string(p.first) + " is a returning patient who prefers text messages."}});
     contacts.push_back(id);
-    std::string at = isoNow();
-    if (*p.company)
-      w.put("facetValue", {{"facetDefinitionId", company},
-                           {"targetObjectType", "contact"},
-                           {"targetObjectId", id},
-                           {"valueText", p.company},
-                           {"resolvedAt", at}});
-    w.put("facetValue", {{"facetDefinitionId", source},
+    std::vector<facets::ValueWrite> values = {
+        item(leadSource, "valueText", p.source), item(birthday, "valueDate", p.born),
+        item(contactType, "valueText", p.type), item(therapist, "valueText", json::string(i % 3 ? ownerWu : memberWu)),
+        item(insured, "valueBoolean", i % 4 != 3)};
+    if (*p.company) values.push_back(item(company, "valueText", p.company));
+    if (p.balance > 0) values.push_back(item(balance, "valueNumber", p.balance));
+    if (!p.areas.empty()) {
+      json::array list;
+      for (auto* a : p.areas) list.push_back(json::string(a));
+      values.push_back(item(areas, "valueTextArray", std::move(list)));
+    }
+    setValues("contact", id, values);
+    // The service keeps "Source" itself, so it is written as the service would.
+    w.put("facetValue", {{"facetDefinitionId", contactSource},
                          {"targetObjectType", "contact"},
                          {"targetObjectId", id},
-                         {"valueText", labels[p.source]},
-                         {"resolvedAt", at}});
-    w.put("facetValue", {{"facetDefinitionId", birthday},
-                         {"targetObjectType", "contact"},
-                         {"targetObjectId", id},
-                         {"valueDate", p.born},
-                         {"resolvedAt", at}});
+                         {"valueText", i % 2 ? "Inbound call" : "Website form"},
+                         {"resolvedAt", isoNow()}});
   }
 
   std::string pipeline = w.put("opportunityPipeline", {{"name", "Treatment plans"}});
@@ -210,11 +285,7 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                                            {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu},
                                            {"lastInteractionAt", isoFromMs(now - i * kDay)}});
     opportunities.push_back(id);
-    w.put("facetValue", {{"facetDefinitionId", value},
-                         {"targetObjectType", "opportunity"},
-                         {"targetObjectId", id},
-                         {"valueNumber", amounts[i]},
-                         {"resolvedAt", isoNow()}});
+    setValues("opportunity", id, {item(dealValue, "valueNumber", amounts[i])});
   }
 
   struct TaskSeed {
@@ -312,12 +383,30 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                "Carter asked about Blue Shield coverage and was promised a confirmation today.");
   aiSuggestion(w, contacts[6], "Send Gideon the corporate wellness brochure",
                "Gideon asked about group posture workshops for 40 staff.");
-  w.put("facetSuggestion", {{"facetDefinitionId", company},
-                            {"targetObjectType", "contact"},
-                            {"targetObjectId", contacts[1]},
-                            {"valueText", "Moreno Bakery"},
-                            {"sourceType", "conversation"},
-                            {"sourceDescription", "Bianca mentioned she runs Moreno Bakery."}});
+  struct SuggestionSeed {
+    int contact;
+    std::string definition;
+    const char* key;
+    json::value value;
+    const char* why;
+  };
+  const SuggestionSeed suggestions[] = {
+      {1, company, "valueText", "Moreno Bakery", "Bianca mentioned she runs Moreno Bakery."},
+      {2, contactType, "valueText", "customer", "Carter booked and paid for a first consultation."},
+      {3, birthday, "valueDate", "1995-01-21", "Dalia gave her date of birth on the intake call."},
+      {6, areas, "valueTextArray", json::array{"back", "neck"},
+       "Gideon asked about posture workshops for back and neck pain."},
+      {9, balance, "valueNumber", 60, "Jade's last invoice of $60 has not been paid."},
+  };
+  for (auto& s : suggestions) {
+    json::object f{{"facetDefinitionId", s.definition},
+                   {"targetObjectType", "contact"},
+                   {"targetObjectId", contacts[s.contact]},
+                   {"sourceType", "conversation"},
+                   {"sourceDescription", s.why}};
+    f[s.key] = s.value;
+    w.put("facetSuggestion", f);
+  }
 }
 
 }  // namespace tsr::demo

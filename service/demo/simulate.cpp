@@ -38,6 +38,7 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
     std::string contact = contactFor(w, caller, "");
     out = aiSuggestion(w, contact, "Follow up with " + caller.firstName + " about the quote",
                        "The contact asked for a quote and has not heard back in two days.");
+    out["facetSuggestionId"] = facetSuggestion(w, contact, caller.firstName + " said they signed up for a plan.");
   } else {
     throw ApiError(400, "Unknown kind: " + kind + " (inbound_call, inbound_sms, inbound_email or ai_suggestion)");
   }

@@ -111,6 +111,9 @@ void addWaitlistRoutes(Routes& r);
 void addReleaseRoutes(Routes& r);
 void addDevRoutes(Routes& r);
 void addWorkspaceRoutes(Routes& r);
+void addFacetRoutes(Routes& r);
+void addContactRoutes(Routes& r);
+void addOpportunityRoutes(Routes& r);
 
 // The full routing table of the API port.
 const Routes& apiRoutes();

@@ -15,6 +15,9 @@ const Routes& apiRoutes() {
     addReleaseRoutes(r);
     addDevRoutes(r);
     addWorkspaceRoutes(r);
+    addFacetRoutes(r);
+    addContactRoutes(r);
+    addOpportunityRoutes(r);
     return r;
   }();
   return routes;

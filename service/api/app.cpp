@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/clock.hpp"
+#include "store/record_query.hpp"
 #include "facets/system.hpp"
 
 namespace json = boost::json;
@@ -36,6 +37,7 @@ App::App(Settings s, const std::string& dbPath)
       cors(settings.allowedOrigins) {
   auth::Accounts::createTables(db);
   store::Records::createTables(db);
+  store::createListIndexes(db);
 }
 
 void App::upgradeWorkspaces() {

@@ -111,6 +111,8 @@ void addWaitlistRoutes(Routes& r);
 void addReleaseRoutes(Routes& r);
 void addDevRoutes(Routes& r);
 void addWorkspaceRoutes(Routes& r);
+void addViewRoutes(Routes& r);
+void addRecordListRoutes(Routes& r);
 void addFacetRoutes(Routes& r);
 void addContactRoutes(Routes& r);
 void addOpportunityRoutes(Routes& r);

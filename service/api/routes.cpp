@@ -15,6 +15,8 @@ const Routes& apiRoutes() {
     addReleaseRoutes(r);
     addDevRoutes(r);
     addWorkspaceRoutes(r);
+    addViewRoutes(r);
+    addRecordListRoutes(r);
     addFacetRoutes(r);
     addContactRoutes(r);
     addOpportunityRoutes(r);

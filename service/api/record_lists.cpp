@@ -1,0 +1,115 @@
+// Record lists of the active workspace, filtered by stored filters and paged
+// by cursor.
+//
+//   GET /contacts         after | before, limit, facetFilters, facetFilterLogic → {items, pageInfo}
+//   GET /contacts/count   facetFilters, facetFilterLogic → {count}
+//
+// facetFilters is a JSON list of {facetDefinitionId, operator, value} (or the
+// parameter repeated with one filter each). Each filter names a field
+// definition of the record type; the definition, never the request, decides
+// which column or stored value is compared.
+#include "api/app.hpp"
+#include "facets/types.hpp"
+#include "facets/values.hpp"
+#include "store/record_query.hpp"
+
+namespace json = boost::json;
+
+namespace tsr::api {
+
+namespace {
+
+constexpr size_t kMaxFilters = 50;
+constexpr size_t kMaxFilterText = 64 * 1024;
+
+std::string text(const json::object& row, std::string_view key) {
+  auto* v = row.if_contains(key);
+  return v && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+json::array filterParams(const http::Request& req) {
+  json::array out;
+  for (auto& [key, value] : req.query) {
+    if (key != "facetFilters" || value.empty()) continue;
+    if (value.size() > kMaxFilterText) throw ApiError(400, "facetFilters is too long");
+    json::error_code ec;
+    auto parsed = json::parse(value, ec);
+    if (ec) throw ApiError(400, "facetFilters must be a JSON list of filters");
+    if (parsed.is_array())
+      for (auto& f : parsed.as_array()) out.push_back(f);
+    else
+      out.push_back(parsed);
+  }
+  if (out.size() > kMaxFilters) throw ApiError(400, "At most " + std::to_string(kMaxFilters) + " filters");
+  return out;
+}
+
+store::ListQuery listQuery(Call& c, const std::string& objectType) {
+  store::ListQuery q{c.workspaceId(), objectType, {}, false};
+  if (auto logic = c.req.queryParam("facetFilterLogic"); logic && !logic->empty()) {
+    if (*logic != "and" && *logic != "or") throw ApiError(400, "facetFilterLogic must be and or or");
+    q.matchAny = *logic == "or";
+  }
+  auto filters = filterParams(c.req);
+  if (filters.empty()) return q;
+  auto definitions = c.app.records.list(c.workspaceId(), "facetDefinition", "targetObjectType", objectType);
+  for (auto& item : filters) {
+    if (!item.is_object()) throw ApiError(400, "Each filter must be an object");
+    Fields f(item.as_object());
+    std::string id = f.requireString("facetDefinitionId", 200);
+    std::string opText = f.requireString("operator", 10);
+    const json::value* value = f.optValue("value");
+    f.finish();
+    auto op = store::parseFilterOp(opText);
+    if (!op) throw ApiError(400, "Unknown filter operator \"" + opText + "\"", "INVALID_FILTER");
+    auto def = std::find_if(definitions.begin(), definitions.end(), [&](auto& d) { return text(d, "id") == id; });
+    if (def == definitions.end()) throw ApiError(400, "Unknown filter field \"" + id + "\"", "UNKNOWN_FILTER_FIELD");
+    store::ListField field{id, facets::labelOf(*def), text(*def, "dataType"), "", ""};
+    if (text(*def, "storage") == "static_field") {
+      field.recordColumn = text(*def, "columnName");
+      if (!store::filterableColumn(objectType, field.recordColumn))
+        throw ApiError(400, "The field \"" + field.label + "\" cannot be filtered", "INVALID_FILTER");
+    } else {
+      field.valueColumn = std::string(facets::valueKeyOf(*def));
+    }
+    q.conditions.push_back({std::move(field), *op, value ? *value : json::value(nullptr)});
+  }
+  return q;
+}
+
+std::optional<std::string> cursorParam(const http::Request& req, std::string_view name) {
+  auto v = req.queryParam(name);
+  if (!v || v->empty()) return std::nullopt;
+  return v;
+}
+
+void addList(Routes& r, const std::string& path, const std::string& objectType) {
+  r.add("GET", path, Access::Workspace, [objectType](Call& c) {
+    auto q = listQuery(c, objectType);
+    store::PageRequest req{cursorParam(c.req, "after"), cursorParam(c.req, "before"),
+                           static_cast<int>(queryInt(c.req, "limit", 25, 1, 200))};
+    auto page = store::listPage(c.app.db, q, req);
+    json::array items;
+    for (auto& row : page.items) {
+      row["facetValues"] = facets::recordFacetValues(c.app.records, c.workspaceId(), objectType, row);
+      items.push_back(std::move(row));
+    }
+    auto cursor = [](const std::optional<std::string>& v) { return v ? json::value(*v) : json::value(nullptr); };
+    json::object pageInfo{{"after", cursor(page.after)},
+                          {"before", cursor(page.before)},
+                          {"hasNextPage", page.hasNextPage},
+                          {"hasPreviousPage", page.hasPreviousPage}};
+    return http::Response::json(200, json::object{{"items", std::move(items)}, {"pageInfo", std::move(pageInfo)}});
+  });
+
+  r.add("GET", path + "/count", Access::Workspace, [objectType](Call& c) {
+    return http::Response::json(200, json::object{{"count", store::countRecords(c.app.db, listQuery(c, objectType))}});
+  });
+}
+
+}  // namespace
+
+// Registered before the single-record routes, so "/contacts/count" is not read as a contact id.
+void addRecordListRoutes(Routes& r) { addList(r, "/contacts", "contact"); }
+
+}  // namespace tsr::api

@@ -115,5 +115,11 @@ describe("ReferencePicker", () => {
     await user.click(screen.getByRole("option", { name: "Fox Mulder" }));
     expect(onChange).toHaveBeenLastCalledWith("wu_2");
     expect(listRequests).toHaveLength(0);
+
+    // Clearing empties the field without opening the list.
+    await user.click(screen.getByRole("button", { name: "Clear" }));
+    expect(onChange).toHaveBeenLastCalledWith(null);
+    expect(screen.queryByRole("listbox")).toBeNull();
+    expect(screen.getByRole("combobox")).toHaveTextContent("Set partner");
   });
 });

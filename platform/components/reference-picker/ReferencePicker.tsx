@@ -130,7 +130,9 @@ export function ReferencePicker(props: {
               tabIndex={-1}
               aria-label="Clear"
               className="rounded p-0.5 text-muted-foreground hover:bg-accent"
-              onPointerDown={(event) => {
+              // Clearing must not also open the list the trigger opens.
+              onPointerDown={(event) => event.stopPropagation()}
+              onClick={(event) => {
                 event.preventDefault();
                 event.stopPropagation();
                 props.onChange(props.multiple ? [] : null);

@@ -159,7 +159,12 @@ const contactsRoute = createRoute({
   path: "contacts",
   validateSearch: contactsSearch,
   staticData: { title: "Contacts" },
-  component: placeholder,
+  beforeLoad: ({ context }) => {
+    const qc = context.queryClient;
+    void qc.prefetchQuery(queries.contacts.count({}));
+    void qc.prefetchQuery(queries.views.get({ targetObjectType: "contact" }));
+  },
+  component: lazyRouteComponent(() => import("@/features/contacts/ContactsPage"), "ContactsPage"),
 });
 const contactImportRoute = createRoute({
   getParentRoute: toMain,

@@ -8,7 +8,7 @@ import { queries } from "@/app/queries";
 import { queryKeys } from "@/app/query-keys";
 import { isFormField, isMac, matchesShortcut } from "@/app/shortcuts";
 import { Button } from "@/components/ui/button";
-import { Badge, Skeleton } from "@/components/ui/card";
+import { Badge } from "@/components/ui/card";
 import {
   DropdownMenu,
   DropdownMenuContent,
@@ -18,6 +18,7 @@ import {
 } from "@/components/ui/dropdown-menu";
 import { Input } from "@/components/ui/input";
 import { QueryErrorState } from "@/components/query-error-state";
+import { TessarindTable, type ColumnDef } from "@/components/table/TessarindTable";
 import { useFormatters } from "@/features/settings/useWorkspacePreferences";
 import { SettingsPageHeader } from "@/features/settings/SettingsSection";
 import { AddMemberDialog } from "./AddMemberDialog";
@@ -88,6 +89,55 @@ export function MembersPage() {
     await load();
   };
 
+  const columns = useMemo<ColumnDef<MemberRow, unknown>[]>(
+    () => [
+      {
+        id: "member",
+        header: "Member",
+        accessorFn: (row) => row.name || row.email,
+        cell: ({ row: { original: row } }) => (
+          <div className="flex items-center gap-3">
+            <span className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-medium">
+              {initials(row.name, row.email)}
+            </span>
+            <div className="min-w-0">
+              {row.name && <p className="truncate font-semibold">{row.name}</p>}
+              <p className="truncate text-muted-foreground">{row.email}</p>
+            </div>
+          </div>
+        ),
+      },
+      {
+        id: "role",
+        header: "Role",
+        accessorFn: (row) => roleLabel(row.role),
+        cell: ({ getValue }) => <span data-testid="member-role">{getValue() as string}</span>,
+      },
+      {
+        id: "you",
+        header: () => <span className="sr-only">You</span>,
+        cell: ({ row }) => row.original.isCurrentUser && <Badge className="bg-accent text-foreground">You</Badge>,
+      },
+      {
+        id: "added",
+        header: "Added",
+        accessorFn: (row) => new Date(row.createdAt ?? 0).getTime(),
+        cell: ({ row }) => <span className="text-muted-foreground">{formatDate(row.original.createdAt)}</span>,
+      },
+      {
+        id: "actions",
+        header: () => <span className="sr-only">Actions</span>,
+        size: 48,
+        cell: ({ row }) => (
+          <RowMenu row={row.original} viewerRole={viewerRole} onChangeRole={changeRole} onRemove={remove} />
+        ),
+      },
+    ],
+    // The row menu's handlers read the latest role and list when called.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [formatDate, viewerRole],
+  );
+
   return (
     <div className="mx-auto flex max-w-4xl flex-col gap-6 p-6">
       <SettingsPageHeader title="Members" description="View and manage your team members.">
@@ -122,77 +172,25 @@ export function MembersPage() {
         />
       </div>
 
-      <div className="overflow-hidden rounded-lg border border-border bg-panel">
-        <table className="w-full text-sm">
-          <thead className="border-b border-border text-left text-xs text-muted-foreground">
-            <tr>
-              <th className="px-4 py-2 font-medium">Member</th>
-              <th className="px-4 py-2 font-medium">Role</th>
-              <th className="px-4 py-2 font-medium">
-                <span className="sr-only">You</span>
-              </th>
-              <th className="px-4 py-2 font-medium">Added</th>
-              <th className="w-12 px-4 py-2">
-                <span className="sr-only">Actions</span>
-              </th>
-            </tr>
-          </thead>
-          <tbody className="divide-y divide-border">
-            {membersQuery.isError ? (
-              <tr>
-                <td colSpan={5}>
-                  <QueryErrorState
-                    error={membersQuery.error}
-                    onRetry={() => void membersQuery.refetch()}
-                    retrying={membersQuery.isFetching}
-                  />
-                </td>
-              </tr>
-            ) : members === null ? (
-              [0, 1, 2].map((index) => (
-                <tr key={index} data-testid="member-placeholder">
-                  <td colSpan={5} className="px-4 py-3">
-                    <Skeleton className="h-6 w-full" />
-                  </td>
-                </tr>
-              ))
-            ) : (
-              rows.map((row) => (
-                <tr key={row.id} data-member-email={row.email}>
-                  <td className="px-4 py-2.5">
-                    <div className="flex items-center gap-3">
-                      <span className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-medium">
-                        {initials(row.name, row.email)}
-                      </span>
-                      <div className="min-w-0">
-                        {row.name && <p className="truncate font-semibold">{row.name}</p>}
-                        <p className="truncate text-muted-foreground">{row.email}</p>
-                      </div>
-                    </div>
-                  </td>
-                  <td className="px-4 py-2.5" data-testid="member-role">
-                    {roleLabel(row.role)}
-                  </td>
-                  <td className="px-4 py-2.5">
-                    {row.isCurrentUser && <Badge className="bg-accent text-foreground">You</Badge>}
-                  </td>
-                  <td className="px-4 py-2.5 text-muted-foreground">{formatDate(row.createdAt)}</td>
-                  <td className="px-4 py-2.5">
-                    <RowMenu row={row} viewerRole={viewerRole} onChangeRole={changeRole} onRemove={remove} />
-                  </td>
-                </tr>
-              ))
-            )}
-            {!membersQuery.isError && members !== null && rows.length === 0 && (
-              <tr>
-                <td colSpan={5} className="px-4 py-8 text-center text-muted-foreground">
-                  No members found.
-                </td>
-              </tr>
-            )}
-          </tbody>
-        </table>
-      </div>
+      {membersQuery.isError ? (
+        <div className="rounded-lg border border-border bg-panel">
+          <QueryErrorState
+            error={membersQuery.error}
+            onRetry={() => void membersQuery.refetch()}
+            retrying={membersQuery.isFetching}
+          />
+        </div>
+      ) : (
+        <TessarindTable
+          data={rows}
+          columns={columns}
+          getRowId={(row) => row.id}
+          isLoading={members === null}
+          loadingRows={3}
+          emptyText="No members found."
+          rowAttributes={(row) => ({ "data-member-email": row.email })}
+        />
+      )}
 
       <AddMemberDialog
         open={adding}

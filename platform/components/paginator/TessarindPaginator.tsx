@@ -1,0 +1,112 @@
+import { Tooltip } from "radix-ui";
+import { ChevronLeft, ChevronRight } from "lucide-react";
+import { useEffect, useRef, type ReactNode } from "react";
+import { isFormField } from "@/app/shortcuts";
+import { Button } from "@/components/ui/button";
+import { cn } from "@/components/ui/cn";
+import { pageSizeChoices, paginatorText } from "./paging";
+
+export interface TessarindPaginatorProps {
+  pageIndex: number;
+  pageSize: number;
+  pageSizeOptions?: number[];
+  total: number;
+  hasNextPage: boolean;
+  hasPreviousPage: boolean;
+  onNextPage: () => void;
+  onPreviousPage: () => void;
+  onPageSizeChange?: (size: number) => void;
+  isLoading?: boolean;
+  className?: string;
+}
+
+function Tip({ label, keyName, children }: { label: string; keyName: string; children: ReactNode }) {
+  return (
+    <Tooltip.Root>
+      <Tooltip.Trigger asChild>{children}</Tooltip.Trigger>
+      <Tooltip.Portal>
+        <Tooltip.Content sideOffset={4} className="z-50 rounded bg-foreground px-2 py-1 text-xs text-background shadow">
+          {label} <kbd className="ml-1 opacity-70">{keyName}</kbd>
+        </Tooltip.Content>
+      </Tooltip.Portal>
+    </Tooltip.Root>
+  );
+}
+
+export function TessarindPaginator(props: TessarindPaginatorProps) {
+  const canPrevious = !props.isLoading && props.hasPreviousPage;
+  const canNext = !props.isLoading && props.hasNextPage;
+  const choices = pageSizeChoices(props.pageSizeOptions ?? [25, 50, 100], props.pageSize);
+
+  // The arrow keys page through the list, except while the user types.
+  const latest = useRef({ canPrevious, canNext, props });
+  latest.current = { canPrevious, canNext, props };
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+      if (isFormField(event.target)) return;
+      const { canPrevious, canNext, props } = latest.current;
+      if (event.key === "ArrowLeft" && canPrevious) {
+        event.preventDefault();
+        props.onPreviousPage();
+      } else if (event.key === "ArrowRight" && canNext) {
+        event.preventDefault();
+        props.onNextPage();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  return (
+    <Tooltip.Provider delayDuration={300}>
+      <div className={cn("flex items-center justify-between gap-4 px-3 py-2 text-sm", props.className)}>
+        <span className="text-muted-foreground" data-testid="paginator-text">
+          {paginatorText(props.pageIndex, props.pageSize, props.total)}
+        </span>
+        <div className="flex items-center gap-3">
+          <label className="flex items-center gap-2 text-muted-foreground">
+            Rows per page
+            <select
+              className="h-8 rounded-md border border-border bg-panel px-2 text-foreground disabled:opacity-50"
+              value={props.pageSize}
+              disabled={props.isLoading || !props.onPageSizeChange}
+              onChange={(event) => {
+                const size = Number(event.target.value);
+                if (Number.isInteger(size) && size > 0 && size !== props.pageSize) props.onPageSizeChange?.(size);
+              }}
+            >
+              {choices.map((n) => (
+                <option key={n} value={n}>
+                  {n}
+                </option>
+              ))}
+            </select>
+          </label>
+          <Tip label="Previous page" keyName="←">
+            <Button
+              variant="outline"
+              size="icon"
+              aria-label="Go to previous page"
+              disabled={!canPrevious}
+              onClick={props.onPreviousPage}
+            >
+              <ChevronLeft />
+            </Button>
+          </Tip>
+          <Tip label="Next page" keyName="→">
+            <Button
+              variant="outline"
+              size="icon"
+              aria-label="Go to next page"
+              disabled={!canNext}
+              onClick={props.onNextPage}
+            >
+              <ChevronRight />
+            </Button>
+          </Tip>
+        </div>
+      </div>
+    </Tooltip.Provider>
+  );
+}

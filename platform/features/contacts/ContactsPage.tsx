@@ -1,0 +1,241 @@
+import { useCallback, useMemo, useState } from "react";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { Link, useNavigate, useSearch } from "@tanstack/react-router";
+import { ListFilter, Plus, Upload } from "lucide-react";
+import { queries } from "@/app/queries";
+import { DisplayMenu, type BuiltInColumn } from "@/components/display-menu/DisplayMenu";
+import {
+  AddFilterTrigger,
+  FilterBarProvider,
+  FilterPills,
+  fromStoredFilters,
+  toStoredFilters,
+  type BarFilter,
+  type FilterFieldDefinition,
+  type FilterLogic,
+  type StoredFilter,
+} from "@/components/filter-bar";
+import { TessarindPaginator } from "@/components/paginator/TessarindPaginator";
+import { QueryErrorState } from "@/components/query-error-state";
+import { columnsFromDisplay, type BuiltInColumns } from "@/components/table/columns";
+import { TessarindTablePlain } from "@/components/table/TessarindTable";
+import { Button, buttonVariants } from "@/components/ui/button";
+import { ViewBar } from "@/components/view-bar/ViewBar";
+import { ViewSaveControls } from "@/components/view-bar/ViewSaveControls";
+import { DEFAULT_DISPLAYS, type Display, type SavedView } from "@/components/view-bar/views";
+import { useFacetDefinitions } from "@/features/facets/hooks";
+import { resolveContactLabel } from "@/features/facets/record-names";
+import type { FacetDefinition, RecordWithFacets } from "@/features/facets/types";
+import { useFormatters } from "@/features/settings/useWorkspacePreferences";
+import {
+  cleared,
+  contactListQuery,
+  nextPage,
+  previousPage,
+  withFilters,
+  withLogic,
+  withPageSize,
+  withView,
+  type ContactsSearch,
+} from "./contacts-list";
+
+type ContactRow = RecordWithFacets & { createdAt?: string | Date; updatedAt?: string | Date };
+
+interface ContactPage {
+  items?: ContactRow[];
+  pageInfo?: { after?: string | null; before?: string | null; hasNextPage?: boolean; hasPreviousPage?: boolean };
+}
+
+const DEFAULT_DISPLAY = DEFAULT_DISPLAYS.contact;
+const BUILT_IN_COLUMNS: BuiltInColumn[] = [
+  { id: "_id", label: "Contact", alwaysVisible: true },
+  { id: "_createdAt", label: "Created" },
+  { id: "_updatedAt", label: "Updated" },
+];
+
+/** The field definitions as the filter bar takes them. */
+export const toFilterFields = (definitions: readonly FacetDefinition[]): FilterFieldDefinition[] =>
+  definitions
+    .filter((d) => (d.status ?? "active") === "active")
+    .map((d) => ({
+      id: d.id,
+      label: d.label || d.key,
+      dataType: d.dataType,
+      configJson: (d.configJson as FilterFieldDefinition["configJson"]) ?? null,
+    }));
+
+export function ContactsPage() {
+  const search = useSearch({ strict: false }) as ContactsSearch;
+  const navigate = useNavigate();
+  const definitions = useFacetDefinitions("contact");
+  const { formatRelative } = useFormatters();
+  const [display, setDisplay] = useState<Display>(DEFAULT_DISPLAY);
+
+  const stored: StoredFilter[] = useMemo(() => search.facetFilters ?? [], [search.facetFilters]);
+  const logic: FilterLogic = search.facetFilterLogic ?? "and";
+  const pageIndex = search.page ?? 0;
+  const pageSize = search.limit ?? 25;
+
+  const list = useQuery({ ...queries.contacts.get(contactListQuery(search)), placeholderData: keepPreviousData });
+  // The paginator's total counts every contact of the workspace, filtered or not.
+  const count = useQuery(queries.contacts.count({}));
+  const page = list.data as ContactPage | null | undefined;
+  const pageInfo = page?.pageInfo ?? {};
+
+  const setSearch = useCallback(
+    (next: (previous: ContactsSearch) => ContactsSearch) =>
+      void navigate({ to: "/contacts", search: next as never, replace: false }),
+    [navigate],
+  );
+  const barFilters = useMemo(() => fromStoredFilters(stored), [stored]);
+  const onFiltersChange = useCallback(
+    (filters: BarFilter[]) => setSearch((s) => withFilters(s, toStoredFilters(filters))),
+    [setSearch],
+  );
+  const onLogicChange = useCallback((next: FilterLogic) => setSearch((s) => withLogic(s, next)), [setSearch]);
+  const selectView = (view: SavedView | null) => {
+    setDisplay(view?.displayJson ?? DEFAULT_DISPLAY);
+    setSearch((s) => withView(s, view));
+  };
+  const clear = () => {
+    setDisplay(DEFAULT_DISPLAY);
+    setSearch(cleared);
+  };
+
+  const definitionList = useMemo(() => definitions.data ?? [], [definitions.data]);
+  const fields = useMemo(() => toFilterFields(definitionList), [definitionList]);
+  const builtIns: BuiltInColumns<ContactRow> = useMemo(
+    () => ({
+      _id: {
+        header: "Contact",
+        cell: ({ row }) => (
+          <span className="font-medium">
+            {resolveContactLabel(row.original.facetValues ?? [], definitionList, row.original.id)}
+          </span>
+        ),
+      },
+      _createdAt: {
+        header: "Created",
+        cell: ({ row }) => (
+          <span className="text-muted-foreground">{formatRelative(row.original.createdAt ?? "")}</span>
+        ),
+      },
+      _updatedAt: {
+        header: "Updated",
+        cell: ({ row }) => (
+          <span className="text-muted-foreground">{formatRelative(row.original.updatedAt ?? "")}</span>
+        ),
+      },
+    }),
+    [definitionList, formatRelative],
+  );
+  const columns = useMemo(
+    () => columnsFromDisplay(display, builtIns, definitionList),
+    [display, builtIns, definitionList],
+  );
+
+  const viewInputs = {
+    targetObjectType: "contact" as const,
+    activeViewId: search.viewId,
+    filters: stored,
+    logic,
+    display,
+  };
+
+  return (
+    <FilterBarProvider
+      definitions={fields}
+      filters={barFilters}
+      onChange={onFiltersChange}
+      logic={logic}
+      onLogicChange={onLogicChange}
+    >
+      <div className="flex h-full min-h-0 flex-col">
+        <header className="flex items-center gap-2 border-b border-border px-4 py-2">
+          <h1 className="text-sm font-semibold">Contacts</h1>
+          <div className="ml-auto flex items-center gap-2">
+            <Link to="/contacts/import" className={buttonVariants({ variant: "outline", size: "sm" })}>
+              <Upload />
+              Import
+            </Link>
+          </div>
+        </header>
+        <div className="flex items-center gap-2 border-b border-border px-4 py-1.5">
+          <ViewBar {...viewInputs} onSelectView={selectView} />
+          <div className="ml-auto flex shrink-0 items-center gap-1">
+            {stored.length === 0 && (
+              <ViewSaveControls
+                {...viewInputs}
+                defaultDisplay={DEFAULT_DISPLAY}
+                onSelectView={selectView}
+                onClear={clear}
+              />
+            )}
+            <AddFilterTrigger align="end">
+              <Button variant="ghost" size="sm">
+                <ListFilter />
+                Filter
+              </Button>
+            </AddFilterTrigger>
+            <DisplayMenu
+              builtInColumns={BUILT_IN_COLUMNS}
+              defaultDisplay={DEFAULT_DISPLAY}
+              display={display}
+              onChange={setDisplay}
+              targetObjectType="contact"
+            />
+          </div>
+        </div>
+        {stored.length > 0 && (
+          <div
+            className="flex flex-wrap items-center gap-2 border-b border-border px-4 py-1.5"
+            data-testid="filter-row"
+          >
+            <FilterPills showLogicToggle />
+            <AddFilterTrigger>
+              <Button variant="ghost" size="icon" aria-label="Add filter">
+                <Plus />
+              </Button>
+            </AddFilterTrigger>
+            <div className="ml-auto">
+              <ViewSaveControls
+                {...viewInputs}
+                defaultDisplay={DEFAULT_DISPLAY}
+                onSelectView={selectView}
+                onClear={clear}
+              />
+            </div>
+          </div>
+        )}
+        {list.isError ? (
+          <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
+        ) : (
+          <TessarindTablePlain
+            className="min-h-0 flex-1"
+            data={page?.items ?? []}
+            columns={columns}
+            getRowId={(row) => row.id}
+            isLoading={list.isPending || definitions.isPending}
+            enableSorting={false}
+            emptyText="No contacts yet. Add a contact to get started."
+            onRowClick={(row) => void navigate({ to: "/contacts/$contactId", params: { contactId: row.id } })}
+            footer={
+              <TessarindPaginator
+                className="border-t border-border"
+                pageIndex={pageIndex}
+                pageSize={pageSize}
+                total={Number((count.data as { count?: number } | null)?.count ?? 0)}
+                hasNextPage={!!pageInfo.hasNextPage && !!pageInfo.after}
+                hasPreviousPage={pageIndex > 0 && !!pageInfo.hasPreviousPage && !!pageInfo.before}
+                isLoading={list.isFetching}
+                onNextPage={() => pageInfo.after && setSearch((s) => nextPage(s, pageInfo.after!))}
+                onPreviousPage={() => pageInfo.before && setSearch((s) => previousPage(s, pageInfo.before!))}
+                onPageSizeChange={(size) => setSearch((s) => withPageSize(s, size))}
+              />
+            }
+          />
+        )}
+      </div>
+    </FilterBarProvider>
+  );
+}

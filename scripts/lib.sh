@@ -12,6 +12,7 @@ APT_PACKAGES=(
   nlohmann-json3-dev libgtest-dev libgmock-dev
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev libsqlite3-dev libssl-dev
   chromium xvfb xauth dbus dbus-x11 x11-utils xdotool imagemagick minisign curl tzdata clang-format
+  espeak-ng lame
 )
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
@@ -43,6 +44,12 @@ ensure_node_modules() {
   fi
 }
 
+# The agent voice samples, made from the sample sentence into the UI's static
+# files (so the UI build and the asset index carry them) and checked each time.
+make_voices() {
+  node "$ROOT/tools/make-voices.mjs" "$ROOT/platform/public/audio/voices"
+}
+
 # The user interface is rebuilt only when something under platform/ changed.
 build_ui() {
   local stamp="$ROOT/platform/dist/.stamp"
@@ -72,6 +79,7 @@ setup_all() {
   ensure_packages
   ensure_node_modules "$ROOT/platform"
   ensure_node_modules "$ROOT/tests"
+  make_voices
   build_ui
   build_native
 }

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "api/app.hpp"
+#include "contacts/summary.hpp"
 #include "demo/demo.hpp"
 #include "http/server.hpp"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     tsr::api::App app(settings);
     app.upgradeWorkspaces();
     if (settings.demo) tsr::demo::seed(app);
+    tsr::contacts::resumeQueuedSummaries(app.db, app.records, app.deferred, app.accounts.organizationIds());
     tsr::http::StaticSite site(settings.uiDir);
     tsr::http::runServer(app, site);
     std::cout << "[service] stopped" << std::endl;

@@ -10,6 +10,7 @@
 
 #include "auth/accounts.hpp"
 #include "auth/outbox.hpp"
+#include "core/deferred.hpp"
 #include "core/json_util.hpp"
 #include "core/settings.hpp"
 #include "http/cors.hpp"
@@ -30,6 +31,8 @@ struct App {
   realtime::Hub hub;
   store::Records records;
   http::CorsPolicy cors;
+  // Work handed over by requests to be done a moment later, on the server's loop.
+  DeferredWork deferred;
   // Change-log position at which each session started its current snapshot.
   std::map<std::string, int64_t> snapshotStarts;
 

@@ -1,5 +1,6 @@
 #include "demo/activity.hpp"
 
+#include "contacts/interactions.hpp"
 #include "core/clock.hpp"
 
 namespace json = boost::json;
@@ -36,6 +37,12 @@ std::string contactFor(Writer& w, const Caller& c, const std::string& ownerWu) {
   if (!c.email.empty()) f["email"] = c.email;
   if (!ownerWu.empty()) f["ownerWorkspaceUserId"] = ownerWu;
   return w.put("contact", f);
+}
+
+// A message with the contact: its last interaction moves forward.
+static void interaction(Writer& w, const std::string& contactId, const std::string& at) {
+  if (contacts::recordInteraction(w.app.records, w.tx, w.actor, contactId, at))
+    w.written.push_back(json::object{{"table", "contact"}, {"id", contactId}});
 }
 
 static std::string inboxAgent(Writer& w, const std::string& inboxId) {
@@ -115,7 +122,7 @@ json::object inboundCall(Writer& w, const Caller& c, const std::string& inboxId,
          {"occurredAt", at},
          {"metadata", json::object{{"decision", "continue"},
                                    {"reasoning", "The caller's question was answered; no hand-off needed."}}}});
-  w.change("contact", contactId, {{"lastInteractionAt", at}});
+  interaction(w, contactId, at);
   notifyAll(w, "New call from " + c.firstName + " " + c.lastName, preview, "conversation", "conversation", conv,
             "/inboxes/" + inboxId + "/conversations/" + conv);
   return {{"contactId", contactId}, {"conversationId", conv}, {"callMessageId", call}, {"conversationMessageId", msg}};
@@ -165,7 +172,7 @@ json::object inboundSms(Writer& w, const Caller& c, const std::string& inboxId, 
     w.change("conversation", conv, {{"lastMessageAt", replyAt}});
     out["replySmsMessageId"] = out2;
   }
-  w.change("contact", contactId, {{"lastInteractionAt", at}});
+  interaction(w, contactId, reply.empty() ? at : isoFromMs(atMs + 20000));
   notifyAll(w, "New text from " + c.firstName + " " + c.lastName, text.substr(0, 120), "conversation", "conversation",
             conv, "/inboxes/" + inboxId + "/conversations/" + conv);
   return out;
@@ -197,7 +204,7 @@ json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId
                           {"entityId", contactId},
                           {"emailMessageId", email},
                           {"occurredAt", at}});
-  w.change("contact", contactId, {{"lastInteractionAt", at}});
+  interaction(w, contactId, at);
   notifyAll(w, "New e-mail from " + c.firstName + " " + c.lastName, subject, "conversation", "conversation", conv,
             "/inboxes/" + inboxId + "/conversations/" + conv);
   return {

@@ -246,6 +246,71 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                          {"resolvedAt", isoNow()}});
   }
 
+  // The rest of the book: people met over the last months, fewer details each,
+  // so the list reads like a real practice's (a caller known only by number, a
+  // correspondent only by address).
+  struct Acquaintance {
+    const char* first;
+    const char* last;
+    const char* phone;
+    const char* email;
+    const char* company;
+    const char* type;
+    const char* source;
+    int addedDaysAgo;
+    int lastSeenDaysAgo;  // -1: never
+  };
+  const Acquaintance acquaintances[] = {
+      {"Kofi", "Asante", "+15125550131", "kofi.asante@example.com", "Asante Builders", "customer", "referral", 118, 12},
+      {"Lucia", "Ferrante", "+17375550132", "lucia.ferrante@example.net", "", "customer", "google", 112, 3},
+      {"Marcus", "Oyelaran", "+15125550133", "marcus.o@example.org", "Oyelaran Legal", "lead", "google", 105, -1},
+      {"Nadia", "Petrova", "+15125550134", "nadia.petrova@example.com", "", "churned", "instagram", 101, 64},
+      {"Owen", "Gallagher", "+17375550135", "owen.gallagher@example.net", "Gallagher Fitness", "customer", "walk_in",
+       97, 6},
+      {"Priya", "Raman", "+15125550136", "priya.raman@example.org", "", "lead", "instagram", 93, 20},
+      {"Quinn", "Delacroix", "+15125550137", "quinn.delacroix@example.com", "Delacroix Events", "lead", "referral", 88,
+       -1},
+      {"Rosa", "Jimenez", "+17375550138", "rosa.jimenez@example.net", "", "customer", "google", 84, 1},
+      {"Sven", "Lindqvist", "+15125550139", "sven.lindqvist@example.org", "Nordic Woodworks", "customer", "referral",
+       80, 9},
+      {"Tamar", "Levi", "+15125550140", "tamar.levi@example.com", "", "churned", "google", 76, 45},
+      {"Umar", "Siddiqui", "+17375550141", "umar.siddiqui@example.net", "Siddiqui Motors", "lead", "walk_in", 71, 15},
+      {"Valentina", "Cruz", "+14165550142", "valentina.cruz@example.ca", "", "customer", "instagram", 67, 4},
+      {"Wes", "Hollister", "+15125550143", "wes.hollister@example.org", "Hollister Ranch Supply", "lead", "google", 63,
+       -1},
+      {"Ximena", "Alvarado", "+17375550144", "ximena.alvarado@example.com", "", "customer", "referral", 58, 2},
+      {"Yusuf", "Demir", "+15125550145", "yusuf.demir@example.net", "Demir Coffee", "customer", "walk_in", 54, 11},
+      {"Zoe", "Lambert", "+15125550146", "zoe.lambert@example.org", "", "lead", "instagram", 49, 27},
+      {"Aaron", "Feldman", "+17375550148", "aaron.feldman@example.com", "Feldman CPA", "customer", "referral", 44, 8},
+      {"Beatriz", "Santos", "+15125550149", "beatriz.santos@example.net", "", "churned", "google", 40, 33},
+      {"Callum", "Reid", "+447700900150", "callum.reid@example.co.uk", "", "lead", "google", 35, -1},
+      {"Deepa", "Krishnan", "+15125550151", "deepa.krishnan@example.org", "Krishnan Architecture", "customer",
+       "referral", 31, 5},
+      {"Emeka", "Obi", "+17375550152", "emeka.obi@example.com", "", "lead", "walk_in", 26, 14},
+      {"Fiona", "MacLeod", "+15125550153", "fiona.macleod@example.net", "Highland Yoga", "customer", "instagram", 21,
+       0},
+      {"Gabriel", "Rossi", "+15125550154", "gabriel.rossi@example.org", "", "lead", "google", 16, -1},
+      {"Ingrid", "Berg", "+17375550155", "ingrid.berg@example.com", "Berg Physio Supplies", "customer", "referral", 12,
+       3},
+      {"", "", "+15125550156", "", "", "lead", "", 7, 7},
+      {"", "", "", "j.okonkwo@example.net", "", "lead", "", 4, 4},
+  };
+  for (size_t i = 0; i < std::size(acquaintances); ++i) {
+    auto& p = acquaintances[i];
+    json::object fields{{"ownerWorkspaceUserId", i % 3 ? ownerWu : memberWu},
+                        {"createdAt", isoFromMs(now - p.addedDaysAgo * kDay)}};
+    if (*p.first) fields["firstName"] = p.first;
+    if (*p.last) fields["lastName"] = p.last;
+    if (*p.phone) fields["phoneNumber"] = p.phone;
+    if (*p.email) fields["email"] = p.email;
+    if (p.lastSeenDaysAgo >= 0) fields["lastInteractionAt"] = isoFromMs(now - p.lastSeenDaysAgo * kDay - 3 * kHour);
+    std::string id = w.put("contact", fields);
+    std::vector<facets::ValueWrite> values = {item(contactType, "valueText", p.type)};
+    if (*p.company) values.push_back(item(company, "valueText", p.company));
+    if (*p.source) values.push_back(item(leadSource, "valueText", p.source));
+    setValues("contact", id, values);
+  }
+
   std::string pipeline = w.put("opportunityPipeline", {{"name", "Treatment plans"}});
   struct Stage {
     const char* key;

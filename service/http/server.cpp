@@ -357,6 +357,21 @@ net::awaitable<void> listen(Server& server, tcp::acceptor& acceptor, Handler han
   }
 }
 
+// Runs the work requests handed over for later, on this loop like every
+// request. It looks at least every quarter second, so it ends soon after a stop
+// was asked for; work still waiting then is the caller's to resume at start.
+net::awaitable<void> runDeferred(Server& server) {
+  net::steady_timer wait(server.ioc);
+  beast::error_code ec;
+  while (!server.stopping) {
+    auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    auto next = server.app.deferred.nextDue();
+    wait.expires_at(next ? std::min(*next, latest) : latest);
+    co_await wait.async_wait(net::redirect_error(net::use_awaitable, ec));
+    if (!server.stopping) server.app.deferred.runDue();
+  }
+}
+
 // Stops accepting, tells every real-time client to reconnect later, lets the
 // requests under way finish (idle connections are closed at once), and after a
 // grace period closes whatever is left. The loop then runs out of work.
@@ -424,6 +439,7 @@ void runServer(api::App& app, const StaticSite& site) {
   };
   net::co_spawn(server.ioc, listen(server, appAcceptor, appHandler, false), net::detached);
   net::co_spawn(server.ioc, listen(server, apiAcceptor, apiHandler, true), net::detached);
+  net::co_spawn(server.ioc, runDeferred(server), net::detached);
   net::signal_set signals(server.ioc, SIGTERM, SIGINT);
   signals.async_wait([&](const beast::error_code& ec, int) {
     if (ec) return;

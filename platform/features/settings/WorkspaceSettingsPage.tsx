@@ -15,6 +15,7 @@ import {
   type BusinessHours,
   type WeeklySchedule,
 } from "@/components/weekly-schedule-editor";
+import { AgentSettingsSection } from "@/features/agents/AgentSettingsSection";
 import { workspaceNameError } from "@/features/workspace/members";
 import { locationChange } from "./location";
 import {
@@ -106,11 +107,7 @@ export function WorkspaceSettingsPage() {
         />
       </SettingsSection>
 
-      <SettingsSection title="Agent">
-        <p className="px-4 py-3 text-sm text-muted-foreground">
-          The workspace's agent name, voice, tone and languages are set here once agents are available.
-        </p>
-      </SettingsSection>
+      <AgentSettingsSection />
     </div>
   );
 }

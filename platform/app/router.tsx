@@ -347,7 +347,11 @@ const appointmentTypeRoute = createRoute({
   component: placeholder,
 });
 const complianceRoute = settingsScreen("compliance", "Compliance");
-const knowledgeBaseRoute = settingsScreen("knowledge-base", "Knowledge base");
+const knowledgeBaseRoute = settingsScreen(
+  "knowledge-base",
+  "Knowledge base",
+  lazyRouteComponent(() => import("@/features/knowledge-base/KnowledgeBasePage"), "KnowledgeBasePage"),
+);
 const importHistoryRoute = settingsScreen("import-history", "Import history");
 
 export const routeTree = rootRoute.addChildren([

@@ -119,6 +119,7 @@ void addRecordListRoutes(Routes& r);
 void addFacetRoutes(Routes& r);
 void addContactRoutes(Routes& r);
 void addOpportunityRoutes(Routes& r);
+void addAgentRoutes(Routes& r);
 
 // The full routing table of the API port.
 const Routes& apiRoutes();

@@ -20,6 +20,7 @@ const Routes& apiRoutes() {
     addFacetRoutes(r);
     addContactRoutes(r);
     addOpportunityRoutes(r);
+    addAgentRoutes(r);
     return r;
   }();
   return routes;

@@ -18,9 +18,18 @@ constexpr std::array kDateFormats{"MM/DD/YYYY", "DD/MM/YYYY",   "YYYY-MM-DD", "D
 constexpr std::array kTimeFormats{"12h", "24h"};
 constexpr std::array kHomeViews{"/up-next", "contacts", "opportunities", "tasks", "schedules", "outbound", "analytics"};
 constexpr std::array kLanguages{"en-CA", "en-US", "fr", "es"};
+// The agent's voice catalogue, tones and answer languages.
+constexpr std::array kAgentVoices{"alloy", "ash",   "ballad", "cedar",   "coral",
+                                  "echo",  "marin", "sage",   "shimmer", "verse"};
+constexpr std::array kAgentTones{"friendly", "professional", "casual", "direct", "empathetic"};
+constexpr std::array kAgentLanguages{"English",  "French",  "Spanish", "Portuguese",
+                                     "German",   "Italian", "Dutch",   "Chinese (Mandarin)",
+                                     "Japanese", "Korean",  "Arabic",  "Hindi"};
 // Keys that only the workspace defaults may hold: a user cannot move the
-// workspace's clock or address for himself.
-constexpr std::array kWorkspaceOnly{"timezone", "location", "mainLinePhoneNumber", "businessHours"};
+// workspace's clock or address, nor give the workspace's agent another voice,
+// for himself.
+constexpr std::array kWorkspaceOnly{"timezone",  "location",   "mainLinePhoneNumber", "businessHours",
+                                    "agentName", "agentVoice", "agentTone",           "agentLanguages"};
 
 template <size_t N>
 bool oneOf(const std::array<const char*, N>& values, std::string_view v) {
@@ -123,6 +132,33 @@ json::value checkTimeZone(const json::value& v) {
   return v;
 }
 
+// The name the agent introduces itself with: never blank.
+json::value checkAgentName(const json::value& v) {
+  std::string name = trim(requireText(v, "agentName").c_str());
+  if (name.empty()) throw ApiError(400, "The agent name cannot be blank");
+  limits::checkText(name, limits::kLabel, "The agent name");
+  return json::string(name);
+}
+
+// Languages the agent may answer in, each once; English is always among them.
+json::value checkAgentLanguages(const json::value& v) {
+  if (!v.is_array()) throw ApiError(400, "agentLanguages must be a list of languages");
+  bool english = false;
+  json::array out;
+  for (auto& entry : v.as_array()) {
+    const auto& language = requireText(entry, "agentLanguages");
+    if (!oneOf(kAgentLanguages, language))
+      throw ApiError(
+          400, "Unknown agent language \"" + std::string(language) + "\". Use one of: " + listOf(kAgentLanguages));
+    for (auto& seen : out)
+      if (seen == entry) throw ApiError(400, "agentLanguages lists " + std::string(language) + " twice");
+    english = english || language == "English";
+    out.push_back(entry);
+  }
+  if (!english) throw ApiError(400, "agentLanguages must include English");
+  return out;
+}
+
 json::value checkValue(std::string_view key, const json::value& v) {
   if (v.is_null()) return v;  // removes the key: the default applies again
   if (key == "timezone") return checkTimeZone(v);
@@ -133,6 +169,10 @@ json::value checkValue(std::string_view key, const json::value& v) {
   if (key == "location") return checkOneLine(v, key, 500);
   if (key == "mainLinePhoneNumber") return checkPhoneNumber(v);
   if (key == "businessHours") return checkBusinessHours(v);
+  if (key == "agentName") return checkAgentName(v);
+  if (key == "agentVoice") return checkChoice(v, key, kAgentVoices, "agent voice");
+  if (key == "agentTone") return checkChoice(v, key, kAgentTones, "agent tone");
+  if (key == "agentLanguages") return checkAgentLanguages(v);
   if (key == "inAppNotifications" || key == "emailNotifications") {
     if (!v.is_bool()) throw ApiError(400, std::string(key) + " must be true or false");
     return v;

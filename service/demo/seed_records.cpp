@@ -18,14 +18,18 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   w.put("workspacePreference", {{"data", json::object{{"timezone", "America/Chicago"},
                                                       {"location", "1200 Congress Ave, Austin, TX 78701"},
                                                       {"dateFormat", "MMM DD, YYYY"},
-                                                      {"timeFormat", "12h"}}}});
+                                                      {"timeFormat", "12h"},
+                                                      {"agentName", "Ava"},
+                                                      {"agentVoice", "coral"},
+                                                      {"agentTone", "professional"},
+                                                      {"agentLanguages", json::array{"English", "Spanish"}}}}});
   std::string agent =
       w.put("agent", {{"prompt", "You are the friendly front desk of Demo Workspace, a small physiotherapy clinic."},
                       {"voicePrompt", "Speak warmly and keep answers short."},
                       {"smsPrompt", "Answer in one or two sentences."},
                       {"emailPrompt", "Answer politely and sign as the Demo Workspace team."},
                       {"decisionPrompt", "Hand over to a person when the caller asks for one or is upset."},
-                      {"enabledJobs", json::array{"answer_questions", "book_appointments"}}});
+                      {"enabledJobs", json::array{"searchContext", "handoff"}}});
   std::string number =
       w.put("channelPhoneNumber", {{"phoneNumber", "+15125550100"},
                                    {"friendlyName", "Main line"},

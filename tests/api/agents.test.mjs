@@ -1,6 +1,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { startService } from "../support/service.mjs";
+import { CATALOGUE, checkManifest, checkSample } from "../../tools/voice-samples.mjs";
 
 // The demo workspace's agent (shared by its two inboxes), its owner, a plain member,
 // and a platform operator who keeps a workspace of his own.
@@ -135,4 +136,67 @@ test("the workspace's agent settings are checked and kept in the workspace defau
 
   const reset = await call(owner, "PATCH", "/workspace/preferences/defaults", { data: { agentVoice: null } });
   assert.equal(reset.body.data.agentVoice, undefined, "null removes the key, so the default voice applies again");
+});
+
+test("the hosted copy serves every voice sample in the sample format, with its manifest", async () => {
+  for (const { id } of CATALOGUE) {
+    const res = await fetch(`${svc.appUrl}/audio/voices/${id}.mp3`);
+    assert.equal(res.status, 200, id);
+    assert.equal(res.headers.get("content-type"), "audio/mpeg");
+    const { problems, seconds } = checkSample(Buffer.from(await res.arrayBuffer()));
+    assert.deepEqual(problems, [], id);
+    assert.ok(seconds >= 7.75 && seconds <= 10.2, `${id} plays ${seconds} s`);
+  }
+  const manifest = await fetch(`${svc.appUrl}/audio/voices/voices.json`);
+  assert.equal(manifest.status, 200);
+  assert.deepEqual(checkManifest(await manifest.json()), []);
+});
+
+test("the build's format check refuses samples that are not in the sample format", async () => {
+  const good = Buffer.from(await (await fetch(`${svc.appUrl}/audio/voices/alloy.mp3`)).arrayBuffer());
+  assert.deepEqual(checkSample(good).problems, []);
+  // Each case changes one thing about a good sample.
+  const withHeaderBits = (byte, mask, bits) => {
+    const copy = Buffer.from(good);
+    copy[byte] = (copy[byte] & ~mask) | bits;
+    return copy;
+  };
+  const frames = (n) => good.subarray(0, 384 * n);
+  const cases = [
+    ["an ID3 tag in front", Buffer.concat([Buffer.from("ID3\x04\x00\x00\x00\x00\x00\x00", "latin1"), good]), /ID3 tag/],
+    ["an ID3v1 tag at the end", Buffer.concat([good, Buffer.from("TAG".padEnd(128, "\0"), "latin1")]), /ID3v1/],
+    ["MPEG-1 audio", withHeaderBits(1, 0x18, 0x18), /not MPEG-2/],
+    ["layer II", withHeaderBits(1, 0x06, 0x04), /not layer III/],
+    ["160 kbit/s", withHeaderBits(2, 0xf0, 0xe0), /not 128 kbit/],
+    ["22.05 kHz", withHeaderBits(2, 0x0c, 0x00), /not 24 kHz/],
+    ["stereo", withHeaderBits(3, 0xc0, 0x00), /not mono/],
+    ["a padded frame", withHeaderBits(2, 0x02, 0x02), /padded/],
+    ["a file cut mid-frame", good.subarray(0, good.length - 100), /cut short/],
+    ["too short", frames(300), /plays 7\.20 s/],
+    ["too long", Buffer.concat([good, frames(100)]), /outside/],
+    [
+      "an encoder info frame",
+      (() => {
+        const copy = Buffer.from(good);
+        copy.write("Info", 13, "latin1");
+        return copy;
+      })(),
+      /encoder info tag/,
+    ],
+    ["not audio", Buffer.from("<!doctype html>".padEnd(4000, " ")), /no frame sync/],
+  ];
+  for (const [name, bytes, problem] of cases) {
+    const { problems } = checkSample(bytes);
+    assert.equal(problems.length, 1, `${name}: ${problems}`);
+    assert.match(problems[0], problem, name);
+  }
+
+  const manifest = await (await fetch(`${svc.appUrl}/audio/voices/voices.json`)).json();
+  assert.deepEqual(checkManifest({ ...manifest, voices: [...manifest.voices].reverse() }), [
+    "voices do not list the catalogue in its order",
+  ]);
+  assert.deepEqual(checkManifest({ ...manifest, generatedAt: "yesterday", sampleText: "Hello" }), [
+    "generatedAt is not an ISO 8601 time",
+    "sampleText is not the sample sentence",
+  ]);
 });

@@ -71,6 +71,7 @@ export const mutations = {
   contacts: {
     create: (body: Body) => must(api.contacts.post(body)),
     delete: (id: string) => must(api.contacts({ id }).delete()),
+    generateSummary: (id: string) => must(api.contacts({ id })["generate-summary"].post()),
     update: (input: WithId) => {
       const [id, b] = split(input);
       return must(api.contacts({ id }).patch(b));

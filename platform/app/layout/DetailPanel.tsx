@@ -1,7 +1,13 @@
+import { lazy, Suspense } from "react";
 import { useNavigate, useSearch } from "@tanstack/react-router";
 import { X } from "lucide-react";
 import { Button } from "@/components/ui/button";
 import { useShortcut } from "@/app/shortcuts";
+
+// Loaded with the first contact opened here, not with every page of the main layout.
+const ContactDetailPanel = lazy(() =>
+  import("@/features/contacts/ContactDetailPanel").then((m) => ({ default: m.ContactDetailPanel })),
+);
 
 const PANEL_TITLES: Record<string, string> = { contact: "Contact", opportunity: "Opportunity", task: "Task" };
 
@@ -41,7 +47,11 @@ export function DetailPanel() {
     >
       {panel && (
         <div className="ml-2 flex h-full w-[31.5rem] flex-col rounded-lg border border-border bg-panel">
-          {panel.object === "appointment" ? (
+          {panel.object === "contact" ? (
+            <Suspense fallback={<p className="p-4 text-sm text-muted-foreground">Loading...</p>}>
+              <ContactDetailPanel key={panel.id} contactId={panel.id} onClose={close} />
+            </Suspense>
+          ) : panel.object === "appointment" ? (
             <div className="flex items-center justify-between gap-2 p-4">
               <p className="text-sm">Meeting: {panel.id}</p>
               <Button variant="outline" size="sm" onClick={close}>

@@ -7,6 +7,7 @@ import { useGlobalCommandActions } from "@/app/palette/global-actions";
 import { CommandActionsProvider } from "@/app/palette/registry";
 import { TessarindSearch } from "@/app/palette/TessarindSearch";
 import { useShortcut } from "@/app/shortcuts";
+import { TessarindNewContactAction } from "@/features/contacts/TessarindNewContactAction";
 import { DetailPanel } from "./DetailPanel";
 import { Sidebar } from "./Sidebar";
 
@@ -63,6 +64,7 @@ function Frame() {
       </main>
       <DetailPanel />
       <TessarindSearch open={paletteOpen} onOpenChange={setPaletteOpen} />
+      <TessarindNewContactAction />
     </div>
   );
 }

@@ -21,7 +21,6 @@ import {
   Sparkles,
   Sun,
   User,
-  UserPlus,
   Users,
   Building2,
   CalendarClock,
@@ -184,16 +183,8 @@ export function buildGlobalActions(options: {
     nav("navigation.settings", "Go to Settings", ["settings"], 105, "/settings", Settings),
     nav("navigation.tasks", "Go to Tasks", ["tasks", "todo", "assignments"], 106, "/tasks", CheckSquare),
     nav("navigation.up-next", "Go to Up next", ["up next", "queue", "upcoming"], 107, "/up-next/me", Sparkles),
-    // The creation dialogs belong to their record screens; until they open here, the actions lead to the list.
-    {
-      id: "actions.contact",
-      group: "Actions",
-      title: "New Contact",
-      keywords: ["create contact", "customer", "new contact"],
-      score: 110,
-      icon: UserPlus,
-      run: () => go("/contacts"),
-    },
+    // "New Contact" is registered by its dialog (TessarindNewContactAction). The other creation
+    // dialogs belong to their record screens; until they open here, their actions lead to the list.
     {
       id: "actions.opportunity",
       group: "Actions",

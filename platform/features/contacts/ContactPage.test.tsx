@@ -62,15 +62,22 @@ interface State {
   batches: unknown[];
   decisions: string[];
   failApprove?: boolean;
+  audit?: Record<string, unknown>;
 }
 
 function serve(state: State) {
   server.use(
     http.get(`${API}/workspace/preferences`, () => HttpResponse.json({})),
     http.get(`${API}/facets`, () => HttpResponse.json(definitions)),
+    http.get(`${API}/workspace/users`, () =>
+      HttpResponse.json([
+        { id: "wu_1", displayName: "Dana Demo" },
+        { id: "wu_2", displayName: "Milo Member" },
+      ]),
+    ),
     http.get(`${API}/contacts/:id`, ({ params }) =>
       params.id === "con_1"
-        ? HttpResponse.json({ id: "con_1", facetValues: state.values })
+        ? HttpResponse.json({ id: "con_1", facetValues: state.values, ...state.audit })
         : HttpResponse.json({ message: "Contact not found." }, { status: 404 }),
     ),
     http.post(`${API}/facets/values/batch`, async ({ request }) => {
@@ -130,7 +137,7 @@ describe("contact page", () => {
     expect(await screen.findByText("Contact not found")).toBeInTheDocument();
   });
 
-  it('titles the contact by name, else e-mail, else "Unnamed contact"', async () => {
+  it("titles the contact by name, else e-mail, else its id", async () => {
     const state = fresh();
     serve(state);
     renderAt("/contacts/con_1");
@@ -144,7 +151,29 @@ describe("contact page", () => {
 
     state.values = [];
     renderAt("/contacts/con_1");
-    expect(await screen.findByTestId("contact-label")).toHaveTextContent("Unnamed contact");
+    expect(await screen.findByTestId("contact-label")).toHaveTextContent("con_1");
+  });
+
+  it("tells who made and changed the contact, and shows the empty meetings, tasks and activity", async () => {
+    const state = fresh();
+    state.audit = {
+      createdAt: new Date(Date.now() - 3 * 86_400_000).toISOString(),
+      updatedAt: null,
+      createdByWorkspaceUserId: "wu_2",
+      updatedByWorkspaceUserId: "wu_gone",
+    };
+    serve(state);
+    renderAt("/contacts/con_1");
+    const properties = await screen.findByRole("region", { name: "Properties" });
+    const row = (label: string) => within(properties).getByText(label).nextElementSibling;
+    await waitFor(() => expect(row("Created by")).toHaveTextContent("Milo Member"));
+    expect(row("Created at")).toHaveTextContent("3 days ago");
+    expect(row("Updated at")).toHaveTextContent("—");
+    expect(row("Updated by")).toHaveTextContent("—");
+    expect(within(screen.getByRole("region", { name: "Meetings" })).getByText("No meetings")).toBeInTheDocument();
+    expect(within(screen.getByRole("region", { name: "Tasks" })).getByText("No tasks")).toBeInTheDocument();
+    expect(within(screen.getByRole("region", { name: "Activity" })).getByText("No activity yet.")).toBeInTheDocument();
+    expect(screen.getByRole("navigation", { name: "Breadcrumb" })).toHaveTextContent("ContactsAda Lovelace");
   });
 
   it("saves properties inline against the record as loaded: clearing sends null, read-only fields stay out", async () => {

@@ -1,26 +1,27 @@
-import { useMemo, type ReactNode } from "react";
-import { useQuery } from "@tanstack/react-query";
+import type { ReactNode } from "react";
 import { Link, useParams } from "@tanstack/react-router";
-import { ArrowLeft, UserRound } from "lucide-react";
+import { ChevronRight, UserRound } from "lucide-react";
 import { ServiceError } from "@/app/api";
-import { queries } from "@/app/queries";
-import { FacetFormFields } from "@/components/facets/FacetFormFields";
+import { RightPanelToggle, useRightPanelVisible } from "@/app/layout/RightPanelToggle";
 import { Button } from "@/components/ui/button";
 import { Skeleton } from "@/components/ui/card";
 import { AISuggestionsPanel } from "@/features/facets/AISuggestionsPanel";
-import { useFacetDefinitions, useRecordFacetSave } from "@/features/facets/hooks";
-import { resolveContactLabel } from "@/features/facets/record-names";
-import type { FacetDefinition, RecordWithFacets } from "@/features/facets/types";
-import { facetValuesToRecord } from "@/features/facets/values";
+import { useFacetDefinitions } from "@/features/facets/hooks";
+import type { FacetDefinition } from "@/features/facets/types";
+import { ContactAISummary } from "./ContactAISummary";
+import { resolveContactLabel } from "./contact-label";
+import { ContactProperties } from "./ContactProperties";
+import { ContactActivity, ContactMeetings, ContactTasks } from "./ContactSections";
+import { useContact, type ContactRecord } from "./hooks";
 
-export type ContactRecord = RecordWithFacets & Record<string, unknown>;
+export type { ContactRecord } from "./hooks";
 
 const isNotFound = (error: unknown) => error instanceof ServiceError && error.status === 404;
 
-/** The contact's page: its name, the AI's proposals and its properties, saved as the user goes. */
+/** The contact's own page: the AI's proposals and summary beside its properties, meetings and tasks. */
 export function ContactPage() {
   const { contactId } = useParams({ strict: false }) as { contactId: string };
-  const contact = useQuery(queries.contacts.detail(contactId));
+  const contact = useContact(contactId);
   const definitions = useFacetDefinitions("contact");
 
   if (contact.isPending || definitions.isPending) return <ContactSkeleton />;
@@ -58,57 +59,58 @@ export function ContactPage() {
 }
 
 function ContactView({ contact, definitions }: { contact: ContactRecord; definitions: FacetDefinition[] }) {
-  const label = resolveContactLabel(contact.facetValues, definitions, "Unnamed contact");
+  const label = resolveContactLabel(contact.facetValues, definitions, contact.id);
+  const rightPanelVisible = useRightPanelVisible();
   return (
-    <div className="mx-auto flex w-full max-w-3xl flex-col gap-6 p-6">
-      <header className="flex items-center gap-3">
-        <Link
-          to="/contacts"
-          aria-label="Back to contacts"
-          className="rounded p-1 text-muted-foreground hover:bg-accent"
-        >
-          <ArrowLeft className="size-4" />
-        </Link>
-        <span className="flex size-9 items-center justify-center rounded-full bg-muted">
-          <UserRound className="size-4 text-muted-foreground" aria-hidden />
-        </span>
-        <h1 className="truncate text-xl font-semibold" data-testid="contact-label">
-          {label}
-        </h1>
+    <div className="flex h-full min-h-0 flex-col">
+      <header className="flex h-12 shrink-0 items-center gap-2 border-b border-border px-4">
+        <nav aria-label="Breadcrumb" className="flex min-w-0 items-center gap-1 text-sm">
+          <Link to="/contacts" className="text-muted-foreground hover:text-foreground">
+            Contacts
+          </Link>
+          <ChevronRight className="size-4 shrink-0 text-muted-foreground" aria-hidden />
+          <span className="truncate font-medium" aria-current="page">
+            {label}
+          </span>
+        </nav>
+        <div className="ml-auto flex items-center gap-1">
+          <RightPanelToggle />
+        </div>
       </header>
-      <AISuggestionsPanel
-        facetDefinitions={definitions}
-        facetValues={contact.facetValues}
-        targetObjectId={contact.id}
-        targetObjectType="contact"
-      />
-      <ContactProperties contact={contact} definitions={definitions} />
-    </div>
-  );
-}
-
-function ContactProperties({ contact, definitions }: { contact: ContactRecord; definitions: FacetDefinition[] }) {
-  const save = useRecordFacetSave("contact", contact.id);
-  const values = useMemo(
-    () => facetValuesToRecord(contact.facetValues, definitions),
-    [contact.facetValues, definitions],
-  );
-  return (
-    <section aria-labelledby="contact-properties" className="flex flex-col gap-2">
-      <h2 id="contact-properties" className="text-sm font-semibold">
-        Properties
-      </h2>
-      <div className="rounded-lg border border-border p-2">
-        <FacetFormFields
-          mode="inline"
-          idPrefix="contact"
-          definitions={definitions}
-          values={values}
-          autoSave
-          onAutoSave={(latest) => save(definitions, latest)}
-        />
+      <div className="flex min-h-0 flex-1">
+        <div className="min-w-0 flex-1 overflow-y-auto">
+          <div className="mx-auto flex w-full max-w-3xl flex-col gap-6 p-6">
+            <div>
+              <p className="text-xs font-medium text-muted-foreground uppercase">Contact</p>
+              <h1 className="truncate text-xl font-semibold" data-testid="contact-label">
+                {label}
+              </h1>
+            </div>
+            <AISuggestionsPanel
+              facetDefinitions={definitions}
+              facetValues={contact.facetValues}
+              targetObjectId={contact.id}
+              targetObjectType="contact"
+            />
+            <ContactAISummary contact={contact} />
+            <ContactActivity />
+          </div>
+        </div>
+        <aside
+          aria-label="Contact details"
+          aria-hidden={!rightPanelVisible}
+          inert={!rightPanelVisible}
+          className="shrink-0 overflow-hidden border-l border-border transition-[width] duration-100 ease-drawer"
+          style={{ width: rightPanelVisible ? "25rem" : 0, borderLeftWidth: rightPanelVisible ? undefined : 0 }}
+        >
+          <div className="flex h-full w-[25rem] flex-col gap-6 overflow-y-auto p-4">
+            <ContactProperties contact={contact} definitions={definitions} idPrefix="contact" />
+            <ContactMeetings />
+            <ContactTasks />
+          </div>
+        </aside>
       </div>
-    </section>
+    </div>
   );
 }
 

@@ -11,19 +11,7 @@ export function textOfKey(values: Values, definitions: Definitions, key: string)
   return typeof text === "string" ? text.trim() : "";
 }
 
-/** First and last name, else e-mail, else phone, else the fallback. */
-export function resolveContactLabel(values: Values, definitions: Definitions, fallback?: string): string {
-  const name = [textOfKey(values, definitions, "first_name"), textOfKey(values, definitions, "last_name")]
-    .filter(Boolean)
-    .join(" ");
-  return (
-    name ||
-    textOfKey(values, definitions, "email") ||
-    textOfKey(values, definitions, "phone") ||
-    fallback ||
-    "Untitled Contact"
-  );
-}
+export { resolveContactLabel } from "@/features/contacts/contact-label";
 
 export function resolveOpportunityName(values: Values, definitions: Definitions): string {
   return textOfKey(values, definitions, "name") || "Untitled Opportunity";

@@ -1,0 +1,15 @@
+// The contact's meetings, tasks and activity. The service keeps none of them for
+// contacts yet, so each section shows its empty state rather than made-up rows.
+
+function EmptySection({ title, empty }: { title: string; empty: string }) {
+  return (
+    <section aria-label={title} className="flex flex-col gap-2">
+      <h2 className="text-sm font-semibold">{title}</h2>
+      <p className="text-sm text-muted-foreground">{empty}</p>
+    </section>
+  );
+}
+
+export const ContactMeetings = () => <EmptySection title="Meetings" empty="No meetings" />;
+export const ContactTasks = () => <EmptySection title="Tasks" empty="No tasks" />;
+export const ContactActivity = () => <EmptySection title="Activity" empty="No activity yet." />;

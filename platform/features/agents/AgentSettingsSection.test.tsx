@@ -68,6 +68,8 @@ afterAll(() => {
   vi.unstubAllGlobals();
 });
 
+let leavePage = () => {};
+
 /** Serves a defaults document and records every change sent to it. */
 function serve(data: Record<string, unknown>, { refuse = false } = {}) {
   const sent: Record<string, unknown>[] = [];
@@ -82,11 +84,12 @@ function serve(data: Record<string, unknown>, { refuse = false } = {}) {
       return HttpResponse.json({ id: "wp_1", data: stored });
     }),
   );
-  render(
+  const view = render(
     <QueryClientProvider client={createQueryClient()}>
       <AgentSettingsSection />
     </QueryClientProvider>,
   );
+  leavePage = view.unmount;
   return sent;
 }
 
@@ -159,6 +162,17 @@ describe("Agent settings", () => {
     expect(screen.queryByRole("list", { name: "Voices" })).toBeNull();
     expect(FakeAudio.made[0].paused).toBe(true);
     expect(sent).toEqual([]);
+  });
+
+  it("leaving the page stops a sample that plays on after its voice was chosen", async () => {
+    serve({ agentVoice: "marin" });
+    await waitFor(() => expect(voiceButton()).toHaveTextContent("Marin"));
+    await userEvent.click(voiceButton());
+    await userEvent.click(screen.getByRole("button", { name: "Play Verse preview" }));
+    await userEvent.click(screen.getByRole("button", { name: /^Verse/ }));
+    expect(FakeAudio.made[0].paused).toBe(false);
+    leavePage();
+    expect(FakeAudio.made[0].paused).toBe(true);
   });
 
   it("a sample that cannot be played says so and shows its play button again", async () => {

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "api/app.hpp"
+#include "api/upkeep.hpp"
 #include "contacts/summary.hpp"
 #include "demo/demo.hpp"
 #include "http/server.hpp"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     app.upgradeWorkspaces();
     if (settings.demo) tsr::demo::seed(app);
     tsr::contacts::resumeQueuedSummaries(app.db, app.records, app.deferred, app.accounts.organizationIds());
+    tsr::api::startUpkeep(app);
     tsr::http::StaticSite site(settings.uiDir);
     tsr::http::runServer(app, site);
     std::cout << "[service] stopped" << std::endl;

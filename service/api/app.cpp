@@ -3,9 +3,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include "channels/store.hpp"
 #include "core/clock.hpp"
-#include "store/record_query.hpp"
 #include "facets/system.hpp"
+#include "store/record_query.hpp"
 
 namespace json = boost::json;
 
@@ -38,6 +39,7 @@ App::App(Settings s, const std::string& dbPath)
   auth::Accounts::createTables(db);
   store::Records::createTables(db);
   store::createListIndexes(db);
+  channels::createTables(db);
 }
 
 void App::upgradeWorkspaces() {

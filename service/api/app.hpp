@@ -120,6 +120,9 @@ void addFacetRoutes(Routes& r);
 void addContactRoutes(Routes& r);
 void addOpportunityRoutes(Routes& r);
 void addAgentRoutes(Routes& r);
+void addKnowledgeBaseRoutes(Routes& r);
+void addChannelRoutes(Routes& r);
+void addSuppressionRoutes(Routes& r);
 
 // The full routing table of the API port.
 const Routes& apiRoutes();

@@ -21,6 +21,9 @@ const Routes& apiRoutes() {
     addContactRoutes(r);
     addOpportunityRoutes(r);
     addAgentRoutes(r);
+    addKnowledgeBaseRoutes(r);
+    addChannelRoutes(r);
+    addSuppressionRoutes(r);
     return r;
   }();
   return routes;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "api/contact_limits.hpp"
 #include "core/json_util.hpp"
 #include "core/limits.hpp"
 
@@ -169,6 +170,7 @@ json::value checkValue(std::string_view key, const json::value& v) {
   if (key == "location") return checkOneLine(v, key, 500);
   if (key == "mainLinePhoneNumber") return checkPhoneNumber(v);
   if (key == "businessHours") return checkBusinessHours(v);
+  if (auto limit = checkContactLimitPreference(key, v)) return *limit;
   if (key == "agentName") return checkAgentName(v);
   if (key == "agentVoice") return checkChoice(v, key, kAgentVoices, "agent voice");
   if (key == "agentTone") return checkChoice(v, key, kAgentTones, "agent tone");

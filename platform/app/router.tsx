@@ -25,6 +25,7 @@ import {
   safeRedirect,
   schedulesSearch,
 } from "./search";
+import { contactListQuery } from "@/features/contacts/contacts-list";
 import { homeViewPath } from "./home-view";
 import { resolveActiveWorkspace } from "./workspace";
 import { RootLayout } from "./layout/RootLayout";
@@ -159,9 +160,11 @@ const contactsRoute = createRoute({
   path: "contacts",
   validateSearch: contactsSearch,
   staticData: { title: "Contacts" },
-  beforeLoad: ({ context }) => {
+  beforeLoad: ({ context, search }) => {
     const qc = context.queryClient;
     void qc.prefetchQuery(queries.contacts.count({}));
+    // The page asked for starts loading with the screen's code, not after it.
+    void qc.prefetchQuery(queries.contacts.get(contactListQuery(search)));
     void qc.prefetchQuery(queries.views.get({ targetObjectType: "contact" }));
   },
   component: lazyRouteComponent(() => import("@/features/contacts/ContactsPage"), "ContactsPage"),
@@ -174,6 +177,9 @@ const contactImportRoute = createRoute({
   component: placeholder,
 });
 const contactRoute = screen(toMain, "contacts/$contactId", "Contact", {
+  beforeLoad: ({ context, params }: { context: { queryClient: QueryClient }; params: { contactId: string } }) => {
+    void context.queryClient.prefetchQuery(queries.contacts.detail(params.contactId));
+  },
   component: lazyRouteComponent(() => import("@/features/contacts/ContactPage"), "ContactPage"),
 });
 const opportunitiesRoute = createRoute({

@@ -38,6 +38,7 @@ import {
   withView,
   type ContactsSearch,
 } from "./contacts-list";
+import { NewContactButton } from "./NewContactButton";
 
 type ContactRow = RecordWithFacets & { createdAt?: string | Date; updatedAt?: string | Date };
 
@@ -87,6 +88,12 @@ export function ContactsPage() {
       void navigate({ to: "/contacts", search: next as never, replace: false }),
     [navigate],
   );
+  // The detail panel opens over the list, which keeps its filters and page.
+  const openPanel = (contactId: string) =>
+    void navigate({
+      to: ".",
+      search: (prev: Record<string, unknown>) => ({ ...prev, detailId: contactId, detailObject: "contact" }),
+    } as never);
   const barFilters = useMemo(() => fromStoredFilters(stored), [stored]);
   const onFiltersChange = useCallback(
     (filters: BarFilter[]) => setSearch((s) => withFilters(s, toStoredFilters(filters))),
@@ -158,6 +165,7 @@ export function ContactsPage() {
               <Upload />
               Import
             </Link>
+            <NewContactButton />
           </div>
         </header>
         <div className="flex items-center gap-2 border-b border-border px-4 py-1.5">
@@ -218,7 +226,7 @@ export function ContactsPage() {
             isLoading={list.isPending || definitions.isPending}
             enableSorting={false}
             emptyText="No contacts yet. Add a contact to get started."
-            onRowClick={(row) => void navigate({ to: "/contacts/$contactId", params: { contactId: row.id } })}
+            onRowClick={(row) => openPanel(row.id)}
             footer={
               <TessarindPaginator
                 className="border-t border-border"

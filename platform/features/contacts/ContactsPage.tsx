@@ -28,6 +28,8 @@ import { resolveContactLabel } from "@/features/facets/record-names";
 import type { FacetDefinition, RecordWithFacets } from "@/features/facets/types";
 import { useFormatters } from "@/features/settings/useWorkspacePreferences";
 import {
+  canGoNext,
+  canGoPrevious,
   cleared,
   contactListQuery,
   nextPage,
@@ -233,8 +235,8 @@ export function ContactsPage() {
                 pageIndex={pageIndex}
                 pageSize={pageSize}
                 total={Number((count.data as { count?: number } | null)?.count ?? 0)}
-                hasNextPage={!!pageInfo.hasNextPage && !!pageInfo.after}
-                hasPreviousPage={pageIndex > 0 && !!pageInfo.hasPreviousPage && !!pageInfo.before}
+                hasNextPage={canGoNext(pageInfo)}
+                hasPreviousPage={canGoPrevious(pageIndex, pageInfo)}
                 isLoading={list.isFetching}
                 onNextPage={() => pageInfo.after && setSearch((s) => nextPage(s, pageInfo.after!))}
                 onPreviousPage={() => pageInfo.before && setSearch((s) => previousPage(s, pageInfo.before!))}

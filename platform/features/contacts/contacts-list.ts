@@ -73,3 +73,17 @@ export const previousPage = (s: ContactsSearch, before: string): ContactsSearch 
 });
 
 export const withPageSize = (s: ContactsSearch, limit: number): ContactsSearch => ({ ...firstPage(s), limit });
+
+export interface PageInfo {
+  after?: string | null;
+  before?: string | null;
+  hasNextPage?: boolean;
+  hasPreviousPage?: boolean;
+}
+
+/** A next page needs the service to report one and its cursor. */
+export const canGoNext = (info: PageInfo): boolean => !!info.hasNextPage && !!info.after;
+
+/** A previous page is offered only past the first page, whatever the service reports. */
+export const canGoPrevious = (page: number, info: PageInfo): boolean =>
+  page > 0 && !!info.hasPreviousPage && !!info.before;

@@ -1,5 +1,6 @@
 // Development helpers: only with --dev, only from this machine.
 #include "api/app.hpp"
+#include "core/clock.hpp"
 #include "demo/demo.hpp"
 
 namespace json = boost::json;
@@ -22,26 +23,64 @@ void addDevRoutes(Routes& r) {
     return http::Response::json(200, demo::simulate(c.app, kind, ws));
   });
 
-  // Bulk contacts in one transaction, for load tests of the change log.
+  // Bulk contacts in one transaction, for load tests of the change log. With
+  // withFields, contacts get one of ten first names and a value of the
+  // single-select field "Load tier" (gold, silver or bronze), for list tests.
   r.add("POST", "/dev/seed-contacts", Access::Public, [](Call& c) {
     requireDevLoopback(c);
     auto f = c.body();
     std::string ws = f.requireString("workspaceId", 200);
     int64_t count = f.optInt("count").value_or(1);
+    bool withFields = f.optBool("withFields").value_or(false);
     f.finish();
     if (count < 1 || count > 200000) throw ApiError(400, "count must be between 1 and 200000");
     if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
+    static const char* kNames[] = {"Avery", "Bianca", "Carter", "Dalia", "Elliot",
+                                   "Farah", "Gideon", "Hana",   "Isaac", "Jade"};
+    static const char* kTiers[] = {"gold", "silver", "bronze"};
     store::Db::Tx tx(c.app.db);
+    store::Actor actor{ws, std::nullopt};
+    std::string tier;
+    if (withFields) {
+      for (auto& d : c.app.records.list(ws, "facetDefinition", "key", "load_tier"))
+        if (d.at("targetObjectType") == "contact") tier = std::string(d.at("id").as_string());
+      if (tier.empty()) {
+        json::array options;
+        for (int i = 0; i < 3; ++i)
+          options.push_back(
+              json::object{{"label", std::string(1, static_cast<char>(kTiers[i][0] - 32)) + (kTiers[i] + 1)},
+                           {"value", kTiers[i]},
+                           {"order", i + 1}});
+        tier = std::string(c.app.records
+                               .insert(tx, actor, "facetDefinition",
+                                       json::object{{"key", "load_tier"},
+                                                    {"label", "Load tier"},
+                                                    {"dataType", "single_select"},
+                                                    {"targetObjectType", "contact"},
+                                                    {"configJson", json::object{{"options", options}}}})["id"]
+                               .as_string());
+      }
+    }
     json::array ids;
+    std::string now = isoNow();
     for (int64_t i = 0; i < count; ++i) {
-      auto row = c.app.records.insert(tx, {ws, std::nullopt}, "contact",
-                                      json::object{{"firstName", "Load"},
+      auto row = c.app.records.insert(tx, actor, "contact",
+                                      json::object{{"firstName", withFields ? kNames[i % 10] : "Load"},
                                                    {"lastName", "Test " + std::to_string(i)},
                                                    {"email", "load" + std::to_string(i) + "@example.com"}});
+      if (withFields)
+        c.app.records.insert(tx, actor, "facetValue",
+                             json::object{{"facetDefinitionId", tier},
+                                          {"targetObjectType", "contact"},
+                                          {"targetObjectId", row["id"]},
+                                          {"resolvedAt", now},
+                                          {"valueText", kTiers[(i * 7 / 10) % 3]}});
       if (count <= 100) ids.push_back(row["id"]);
     }
     tx.commit();
-    return http::Response::json(200, json::object{{"count", count}, {"ids", std::move(ids)}});
+    json::object out{{"count", count}, {"ids", std::move(ids)}};
+    if (withFields) out["tierFacetDefinitionId"] = tier;
+    return http::Response::json(200, out);
   });
 }
 

@@ -10,7 +10,6 @@
 // which column or stored value is compared.
 #include "api/app.hpp"
 #include "facets/types.hpp"
-#include "facets/values.hpp"
 #include "store/record_query.hpp"
 
 namespace json = boost::json;
@@ -77,6 +76,53 @@ store::ListQuery listQuery(Call& c, const std::string& objectType) {
   return q;
 }
 
+// A built-in field's value as the record payloads carry it: the record's column
+// seen as a facet value, with the record's version and times (the same shape
+// the single-record answers give).
+json::object columnValue(const json::object& def, const json::object& record, const std::string& objectType) {
+  std::string defId = text(def, "id"), recordId = text(record, "id");
+  json::object v{{"id", defId + ":" + recordId},
+                 {"object", "facetValue"},
+                 {"workspaceId", record.at("workspaceId")},
+                 {"syncVersion", record.at("syncVersion")},
+                 {"createdAt", record.at("createdAt")},
+                 {"updatedAt", record.at("updatedAt")},
+                 {"deletedAt", nullptr},
+                 {"createdByWorkspaceUserId", record.at("createdByWorkspaceUserId")},
+                 {"updatedByWorkspaceUserId", record.at("updatedByWorkspaceUserId")},
+                 {"facetDefinitionId", defId},
+                 {"resolvedAt", record.at("updatedAt")},
+                 {"sourceChecksum", nullptr},
+                 {"targetObjectId", recordId},
+                 {"targetObjectType", objectType}};
+  for (auto key :
+       {"valueBoolean", "valueDate", "valueDateTime", "valueJson", "valueNumber", "valueText", "valueTextArray"})
+    v[key] = nullptr;
+  v[facets::valueKeyOf(def)] = record.at(text(def, "columnName"));
+  return v;
+}
+
+// facetValues of a whole page: the definitions and the stored values read once
+// for all rows rather than once per row.
+void attachFacetValues(Call& c, const std::string& objectType, std::vector<json::object>& rows) {
+  std::vector<json::object> columns;
+  for (auto& def : c.app.records.list(c.workspaceId(), "facetDefinition", "targetObjectType", objectType))
+    if (text(def, "storage") == "static_field") columns.push_back(std::move(def));
+  std::vector<std::string> ids;
+  for (auto& row : rows) ids.push_back(text(row, "id"));
+  auto stored = store::valuesOfRecords(c.app.db, c.workspaceId(), objectType, ids);
+  for (auto& row : rows) {
+    json::array values;
+    for (auto& def : columns) {
+      auto* column = row.if_contains(text(def, "columnName"));
+      if (column && !column->is_null()) values.push_back(columnValue(def, row, objectType));
+    }
+    if (auto it = stored.find(text(row, "id")); it != stored.end())
+      for (auto& v : it->second) values.push_back(std::move(v));
+    row["facetValues"] = std::move(values);
+  }
+}
+
 std::optional<std::string> cursorParam(const http::Request& req, std::string_view name) {
   auto v = req.queryParam(name);
   if (!v || v->empty()) return std::nullopt;
@@ -89,11 +135,9 @@ void addList(Routes& r, const std::string& path, const std::string& objectType) 
     store::PageRequest req{cursorParam(c.req, "after"), cursorParam(c.req, "before"),
                            static_cast<int>(queryInt(c.req, "limit", 25, 1, 200))};
     auto page = store::listPage(c.app.db, q, req);
+    attachFacetValues(c, objectType, page.items);
     json::array items;
-    for (auto& row : page.items) {
-      row["facetValues"] = facets::recordFacetValues(c.app.records, c.workspaceId(), objectType, row);
-      items.push_back(std::move(row));
-    }
+    for (auto& row : page.items) items.push_back(std::move(row));
     auto cursor = [](const std::optional<std::string>& v) { return v ? json::value(*v) : json::value(nullptr); };
     json::object pageInfo{{"after", cursor(page.after)},
                           {"before", cursor(page.before)},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/clock.hpp"
 #include "core/json_util.hpp"
@@ -43,6 +44,11 @@ const ListTable* listTable(std::string_view entity) {
 }
 
 std::string listIndexName(const Table& t) { return t.def->table + "_list_idx"; }
+// Per filterable column: its values, then page order, so an equality on the
+// column is walked in page order too.
+std::string columnIndexName(const Table& t, std::string_view column) {
+  return t.def->table + "_" + std::string(column) + "_list_idx";
+}
 
 // What kind of comparison a field's values take.
 enum class Kind { Text, TextList, Number, Boolean, Date, DateTime };
@@ -177,6 +183,8 @@ struct Built {
   std::string source;  // empty: no index finds this condition's rows
   std::vector<SqlValue> sourceArgs;
   bool sourceMayRepeat = false;
+  // An index that walks this condition's rows in page order (a column's equality).
+  std::string walkIndex;
 };
 
 // The positive comparison of `expr` (a value column) for op (never Neq).
@@ -279,6 +287,8 @@ std::optional<Built> build(const Table& table, const std::string& workspaceId, c
       b.sourceArgs.push_back(workspaceId);
       compare(scol, kind, positive, values, b.source, b.sourceArgs);
     }
+    if (c.op == FilterOp::Eq && kind != Kind::DateTime && kind != Kind::Number)
+      b.walkIndex = columnIndexName(table, f.recordColumn);
     return b;
   }
 
@@ -353,13 +363,20 @@ Plan plan(Db& db, const Table& t, const ListQuery& q, bool forCount) {
   // Read from the conditions' own indexes when they name few rows: "and" needs
   // one such condition, "or" needs every condition to be one.
   std::vector<std::pair<int64_t, size_t>> sizes;
+  // A count visits every match, so reading the smallest set is always cheaper than
+  // checking every record; a page stops early, so only few matches are worth it.
+  const int64_t cap = forCount ? std::numeric_limits<int64_t>::max() : kFewMatches;
   for (size_t i = 0; i < built.size(); ++i)
-    if (!built[i].source.empty()) sizes.emplace_back(estimate(db, built[i], kFewMatches), i);
+    if (!built[i].source.empty()) sizes.emplace_back(estimate(db, built[i], cap), i);
   std::string driver;
   std::vector<SqlValue> driverArgs;
   if (!q.matchAny || built.size() == 1) {
     auto best = std::min_element(sizes.begin(), sizes.end());
-    if (best != sizes.end() && best->first < kFewMatches) {
+    // A column's equality is counted straight from its index, which holds the
+    // column: cheaper than reading any set of rows.
+    bool columnCount =
+        forCount && std::any_of(built.begin(), built.end(), [](auto& b) { return !b.walkIndex.empty(); });
+    if (best != sizes.end() && !columnCount && (forCount || best->first < kFewMatches)) {
       auto& b = built[best->second];
       driver = b.sourceMayRepeat ? "SELECT DISTINCT id FROM (" + b.source + ")" : b.source;
       driverArgs = b.sourceArgs;
@@ -367,7 +384,7 @@ Plan plan(Db& db, const Table& t, const ListQuery& q, bool forCount) {
   } else if (sizes.size() == built.size()) {
     int64_t total = 0;
     for (auto& s : sizes) total += s.first;
-    if (total < kFewMatches) {
+    if (forCount || total < kFewMatches) {
       for (size_t i = 0; i < built.size(); ++i) {
         if (i) driver += " UNION ";
         driver += built[i].source;
@@ -379,8 +396,15 @@ Plan plan(Db& db, const Table& t, const ListQuery& q, bool forCount) {
     p.from = "(" + driver + ") AS d CROSS JOIN " + table + " AS r ON r.\"id\" = d.id";
     p.fromArgs = std::move(driverArgs);
   } else {
-    // Counting visits every match anyway: let the planner pick its index.
+    // No set to read from (a negation, a pattern): let the planner pick for a count.
     p.from = forCount ? table + " AS r" : walk;
+    // Walking one column value's rows in page order beats walking them all.
+    if (!forCount && (!q.matchAny || built.size() == 1))
+      for (auto& b : built)
+        if (!b.walkIndex.empty()) {
+          p.from = table + " AS r INDEXED BY " + quoted(b.walkIndex);
+          break;
+        }
   }
   return p;
 }
@@ -518,21 +542,25 @@ void createListIndexes(Db& db) {
     db.exec("CREATE INDEX IF NOT EXISTS " + quoted(listIndexName(t)) + " ON " + table +
             " (\"workspaceId\", \"createdAt\", \"id\") WHERE \"deletedAt\" IS NULL");
     for (auto* c : lt.columns)
-      db.exec("CREATE INDEX IF NOT EXISTS " + quoted(t.def->table + "_list_" + c + "_idx") + " ON " + table +
-              " (\"workspaceId\", " + quoted(c) + ")");
+      db.exec("CREATE INDEX IF NOT EXISTS " + quoted(columnIndexName(t, c)) + " ON " + table + " (\"workspaceId\", " +
+              quoted(c) + ", \"createdAt\", \"id\") WHERE \"deletedAt\" IS NULL");
   }
   // Field values: one index per value column, holding only rows with a value
   // there, plus the probe that finds one record's value of one field.
+  // A record's own values, read for every row of a page.
+  db.exec(
+      "CREATE INDEX IF NOT EXISTS \"facet_values_record_idx\" ON \"facet_values\" (\"targetObjectId\", "
+      "\"workspaceId\")");
   db.exec(
       "CREATE INDEX IF NOT EXISTS \"facet_values_probe_idx\" ON \"facet_values\" (\"facetDefinitionId\", "
       "\"targetObjectId\") WHERE \"deletedAt\" IS NULL");
   for (const char* c : {"valueText", "valueBoolean", "valueDate", "valueDateTime"})
     db.exec("CREATE INDEX IF NOT EXISTS " + quoted(std::string("facet_values_") + c + "_idx") +
-            " ON \"facet_values\" (\"facetDefinitionId\", " + quoted(c) + ") WHERE " + quoted(c) +
+            " ON \"facet_values\" (\"facetDefinitionId\", " + quoted(c) + ", \"targetObjectId\") WHERE " + quoted(c) +
             " IS NOT NULL AND \"deletedAt\" IS NULL");
   db.exec(
       "CREATE INDEX IF NOT EXISTS \"facet_values_valueNumber_idx\" ON \"facet_values\" (\"facetDefinitionId\", "
-      "CAST(\"valueNumber\" AS REAL)) WHERE \"valueNumber\" IS NOT NULL AND \"deletedAt\" IS NULL");
+      "CAST(\"valueNumber\" AS REAL), \"targetObjectId\") WHERE \"valueNumber\" IS NOT NULL AND \"deletedAt\" IS NULL");
 }
 
 ListPage listPage(Db& db, const ListQuery& q, const PageRequest& req) {
@@ -584,6 +612,29 @@ int64_t countRecords(Db& db, const ListQuery& q) {
   int64_t n = st.step() ? st.getInt(0) : 0;
   st.reset();
   return n;
+}
+
+std::unordered_map<std::string, std::vector<json::object>> valuesOfRecords(Db& db, const std::string& ws,
+                                                                           const std::string& objectType,
+                                                                           const std::vector<std::string>& ids) {
+  std::unordered_map<std::string, std::vector<json::object>> out;
+  if (ids.empty()) return out;
+  const Table& t = *tables().byEntity("facetValue");
+  std::string sql = "SELECT " + t.selectList +
+                    " FROM \"facet_values\" WHERE \"workspaceId\" = ? AND \"targetObjectType\" = ? AND "
+                    "\"deletedAt\" IS NULL AND \"targetObjectId\" IN (";
+  for (size_t i = 0; i < ids.size(); ++i) sql += i ? ", ?" : "?";
+  sql += ") ORDER BY rowid";
+  auto& st = db.prepare(sql);
+  int i = 1;
+  st.bind(i++, ws).bind(i++, objectType);
+  for (auto& id : ids) st.bind(i++, id);
+  while (st.step()) {
+    auto row = readRow(t, st);
+    out[std::string(row.at("targetObjectId").as_string())].push_back(std::move(row));
+  }
+  st.reset();
+  return out;
 }
 
 std::vector<std::string> explainListPage(Db& db, const ListQuery& q, const PageRequest& req) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "store/db.hpp"
@@ -66,6 +67,12 @@ struct ListPage {
 // filter the user has not finished.
 ListPage listPage(Db& db, const ListQuery& query, const PageRequest& page);
 int64_t countRecords(Db& db, const ListQuery& query);
+
+// The live stored field values of the given records, oldest first, keyed by record id.
+std::unordered_map<std::string, std::vector<boost::json::object>> valuesOfRecords(Db& db,
+                                                                                  const std::string& workspaceId,
+                                                                                  const std::string& objectType,
+                                                                                  const std::vector<std::string>& ids);
 
 // The indexes the engine relies on; idempotent, run at start.
 void createListIndexes(Db& db);

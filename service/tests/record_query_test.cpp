@@ -289,8 +289,8 @@ TEST_F(ListFixture, EqualityAndRangeConditionsUseIndexes) {
     const char* index;
   };
   const PlanCase cases[] = {
-      {"column equality", {{first, F::Eq, "Avery"}}, false, "contacts_list_firstName_idx"},
-      {"column range", {{seenAt, F::Gt, "2024-01-15T00:00"}}, false, "contacts_list_lastInteractionAt_idx"},
+      {"column equality", {{first, F::Eq, "Avery"}}, false, "contacts_firstName_list_idx"},
+      {"column range", {{seenAt, F::Gt, "2024-01-15T00:00"}}, false, "contacts_lastInteractionAt_list_idx"},
       {"value equality", {{company, F::Eq, "Acme Corp"}}, false, "facet_values_valueText_idx"},
       {"number range", {{score, F::Gt, 15}}, false, "facet_values_valueNumber_idx"},
       {"date range", {{born, F::Lt, "1990-01-01"}}, false, "facet_values_valueDate_idx"},
@@ -299,7 +299,11 @@ TEST_F(ListFixture, EqualityAndRangeConditionsUseIndexes) {
       {"many and few: the few lead",
        {{tier, F::Eq, "gold"}, {first, F::Eq, "Avery"}},
        false,
-       "contacts_list_firstName_idx"},
+       "contacts_firstName_list_idx"},
+      {"many and many: one column's value walked in page order",
+       {{tier, F::Eq, "gold"}, {first, F::Eq, "Bulk"}},
+       false,
+       "contacts_firstName_list_idx"},
       {"or of few", {{first, F::Eq, "Avery"}, {company, F::Eq, "Beta_Co"}}, true, "facet_values_valueText_idx"},
       {"no filter", {}, false, "contacts_list_idx"},
   };
@@ -318,6 +322,16 @@ TEST_F(ListFixture, EqualityAndRangeConditionsUseIndexes) {
   EXPECT_EQ(page.items.size(), 50u);
   EXPECT_TRUE(page.hasNextPage);
   EXPECT_EQ(countRecords(db, query({{tier, F::Eq, "gold"}})), 1102);
+  auto bulk =
+      listPage(db, query({{tier, F::Eq, "gold"}, {first, F::Eq, "Bulk"}}), PageRequest{std::nullopt, std::nullopt, 50});
+  EXPECT_EQ(bulk.items.size(), 50u);
+  for (auto& row : bulk.items) EXPECT_EQ(row.at("firstName"), "Bulk");
+  auto next =
+      listPage(db, query({{tier, F::Eq, "gold"}, {first, F::Eq, "Bulk"}}), PageRequest{bulk.after, std::nullopt, 50});
+  auto key = [](const json::object& row) {
+    return std::string(row.at("createdAt").as_string()) + std::string(row.at("id").as_string());
+  };
+  EXPECT_LT(key(next.items.front()), key(bulk.items.back())) << "the next page continues below the last row";
 }
 
 }  // namespace

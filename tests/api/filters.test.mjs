@@ -56,7 +56,10 @@ test("pages by cursor forwards and back", async () => {
   assert.equal(new Set([...ids(first), ...ids(second)]).size, 6);
   const back = await page(`&before=${encodeURIComponent(second.body.pageInfo.before)}`);
   assert.deepEqual(ids(back), ids(first));
-  for (const c of first.body.items) assert.ok(Array.isArray(c.facetValues), "list items carry their values");
+  for (const c of first.body.items) {
+    const detail = await svc.request("GET", `/contacts/${c.id}`, { cookie });
+    assert.deepEqual(c.facetValues, detail.body.facetValues, "a list item carries the same values as the contact");
+  }
 });
 
 test("refuses bad filters with a 4xx and a message, and treats values as data", async () => {

@@ -66,7 +66,7 @@ export const mutations = {
     delete: (id: string) => must(api.channels.suppressions({ id }).delete()),
   },
   channels: {
-    checkEmail: (query: { email: string }) => must(api.channels["check-email"].get({ query })),
+    checkEmail: (query: { emailAddress: string }) => must(api.channels["check-email"].get({ query })),
   },
   contacts: {
     create: (body: Body) => must(api.contacts.post(body)),

@@ -327,7 +327,7 @@ const channelsRoute = createRoute({
   getParentRoute: () => workspaceAdminRoute,
   path: "channels",
   staticData: { title: "Channels" },
-  component: placeholder,
+  component: lazyRouteComponent(() => import("@/features/channels/ChannelsPage"), "ChannelsPage"),
 });
 const generalRoute = createRoute({
   getParentRoute: toSettings,
@@ -352,7 +352,11 @@ const appointmentTypeRoute = createRoute({
   staticData: { title: "Appointment type" },
   component: placeholder,
 });
-const complianceRoute = settingsScreen("compliance", "Compliance");
+const complianceRoute = settingsScreen(
+  "compliance",
+  "Compliance",
+  lazyRouteComponent(() => import("@/features/channels/CompliancePage"), "CompliancePage"),
+);
 const knowledgeBaseRoute = settingsScreen(
   "knowledge-base",
   "Knowledge base",

@@ -70,7 +70,9 @@ test("the list hides expired entries unless asked and searches topic and content
   const titles = async (query) => (await list(query)).body.map((e) => e.title);
   assert.ok(!(await titles("")).includes("Old promotion"));
   assert.ok((await titles("?includeExpired=true")).includes("Old promotion"));
-  assert.deepEqual(await titles("?status=expired"), ["Old promotion"]);
+  const expired = (await list("?status=expired")).body;
+  assert.ok(expired.some((e) => e.title === "Old promotion"));
+  assert.ok(expired.every((e) => e.status === "expired"));
   assert.deepEqual(await titles("?includeExpired=true&search=holidays"), ["Holiday hours"]);
   assert.deepEqual(await titles("?search=%25"), ["Wildcards"], "% is a character, not a wildcard");
   assert.deepEqual(await titles("?search=' OR 1=1 --"), []);

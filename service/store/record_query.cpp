@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 #include "core/clock.hpp"
 #include "core/json_util.hpp"
@@ -42,6 +43,10 @@ const ListTable* listTable(std::string_view entity) {
     if (entity == t.entity) return &t;
   return nullptr;
 }
+
+// Filtered queries vary with every filter's shape, so they are prepared per
+// request rather than kept in the connection's statement cache for good.
+std::unique_ptr<Stmt> statement(Db& db, const std::string& sql) { return std::make_unique<Stmt>(db.handle(), sql); }
 
 std::string listIndexName(const Table& t) { return t.def->table + "_list_idx"; }
 // Per filterable column: its values, then page order, so an equality on the
@@ -326,7 +331,8 @@ struct Plan {
 };
 
 int64_t estimate(Db& db, const Built& b, int64_t cap) {
-  auto& st = db.prepare("SELECT count(*) FROM (" + b.source + " LIMIT ?)");
+  auto stmt = statement(db, "SELECT count(*) FROM (" + b.source + " LIMIT ?)");
+  auto& st = *stmt;
   int i = 1;
   for (auto& a : b.sourceArgs) st.bind(i++, a);
   st.bind(i, cap);
@@ -473,15 +479,16 @@ PageSql pageSql(const Table& t, const Plan& p, const std::optional<Cursor>& from
   return q;
 }
 
-Stmt& bindAll(Db& db, const PageSql& q) {
-  auto& st = db.prepare(q.sql);
+std::unique_ptr<Stmt> bound(Db& db, const PageSql& q) {
+  auto st = statement(db, q.sql);
   int i = 1;
-  for (auto& a : q.args) st.bind(i++, a);
+  for (auto& a : q.args) st->bind(i++, a);
   return st;
 }
 
 bool exists(Db& db, const Table& t, const Plan& p, const Cursor& from, bool older) {
-  auto& st = bindAll(db, pageSql(t, p, from, older, 1, true));
+  auto stmt = bound(db, pageSql(t, p, from, older, 1, true));
+  auto& st = *stmt;
   bool found = st.step();
   st.reset();
   return found;
@@ -572,7 +579,8 @@ ListPage listPage(Db& db, const ListQuery& q, const PageRequest& req) {
   Plan p = plan(db, t, q, false);
 
   bool backwards = before.has_value();
-  auto& st = bindAll(db, pageSql(t, p, backwards ? before : after, !backwards, req.limit + 1, false));
+  auto stmt = bound(db, pageSql(t, p, backwards ? before : after, !backwards, req.limit + 1, false));
+  auto& st = *stmt;
   ListPage page;
   while (st.step()) page.items.push_back(readRow(t, st));
   st.reset();
@@ -605,7 +613,8 @@ ListPage listPage(Db& db, const ListQuery& q, const PageRequest& req) {
 int64_t countRecords(Db& db, const ListQuery& q) {
   const Table& t = tableOf(q.entity);
   Plan p = plan(db, t, q, true);
-  auto& st = db.prepare("SELECT count(*) FROM " + p.from + " WHERE " + p.where);
+  auto stmt = statement(db, "SELECT count(*) FROM " + p.from + " WHERE " + p.where);
+  auto& st = *stmt;
   int i = 1;
   for (auto& a : p.fromArgs) st.bind(i++, a);
   for (auto& a : p.whereArgs) st.bind(i++, a);
@@ -625,7 +634,8 @@ std::unordered_map<std::string, std::vector<json::object>> valuesOfRecords(Db& d
                     "\"deletedAt\" IS NULL AND \"targetObjectId\" IN (";
   for (size_t i = 0; i < ids.size(); ++i) sql += i ? ", ?" : "?";
   sql += ") ORDER BY rowid";
-  auto& st = db.prepare(sql);
+  auto stmt = statement(db, sql);
+  auto& st = *stmt;
   int i = 1;
   st.bind(i++, ws).bind(i++, objectType);
   for (auto& id : ids) st.bind(i++, id);
@@ -643,7 +653,8 @@ std::vector<std::string> explainListPage(Db& db, const ListQuery& q, const PageR
   std::optional<Cursor> after;
   if (req.after) after = decodeCursor(*req.after);
   PageSql ps = pageSql(t, p, after, true, req.limit + 1, false);
-  auto& st = db.prepare("EXPLAIN QUERY PLAN " + ps.sql);
+  auto stmt = statement(db, "EXPLAIN QUERY PLAN " + ps.sql);
+  auto& st = *stmt;
   int i = 1;
   for (auto& a : ps.args) st.bind(i++, a);
   std::vector<std::string> lines;

@@ -162,9 +162,10 @@ const contactsRoute = createRoute({
   staticData: { title: "Contacts" },
   beforeLoad: ({ context, search }) => {
     const qc = context.queryClient;
-    void qc.prefetchQuery(queries.contacts.count({}));
-    // The page asked for starts loading with the screen's code, not after it.
+    // The page asked for starts loading with the screen's code, not after it, and before the
+    // total: counting a large workspace takes the service longer than reading a page.
     void qc.prefetchQuery(queries.contacts.get(contactListQuery(search)));
+    void qc.prefetchQuery(queries.contacts.count({}));
     void qc.prefetchQuery(queries.views.get({ targetObjectType: "contact" }));
   },
   component: lazyRouteComponent(() => import("@/features/contacts/ContactsPage"), "ContactsPage"),

@@ -56,22 +56,26 @@ function AddFilterPanel({ onClose }: { onClose: () => void }) {
   const [search, setSearch] = useState("");
   const [fieldId, setFieldId] = useState<string | null>(null);
   // The filter this opening added per field: later values update it instead of adding another.
-  const added = useRef(new Map<string, string>());
+  // Screens that keep filters in their stored form remake ids from positions, so the
+  // position is remembered too.
+  const added = useRef(new Map<string, { id: string; index: number }>());
   const fields = addableFields(bar.definitions, bar.filters, search);
   const field = bar.definitions.find((d) => d.id === fieldId) ?? null;
 
   const addedFilter = (fid: string): BarFilter | undefined => {
-    const filterId = added.current.get(fid);
-    return filterId ? bar.filters.find((f) => f.id === filterId) : undefined;
+    const mark = added.current.get(fid);
+    if (!mark) return undefined;
+    const atIndex = bar.filters[mark.index];
+    return bar.filters.find((f) => f.id === mark.id) ?? (atIndex?.fieldId === fid ? atIndex : undefined);
   };
 
   const apply = (fid: string, operator: string, value: unknown, close: boolean) => {
     const existing = addedFilter(fid);
     if (existing) {
-      bar.onChange(bar.filters.map((f) => (f.id === existing.id ? { ...f, operator, value } : f)));
+      bar.onChange(bar.filters.map((f) => (f === existing ? { ...f, operator, value } : f)));
     } else {
       const filter: BarFilter = { id: newFilterId(), fieldId: fid, operator, value };
-      added.current.set(fid, filter.id);
+      added.current.set(fid, { id: filter.id, index: bar.filters.length });
       bar.onChange([...bar.filters, filter]);
     }
     if (close) onClose();

@@ -9,7 +9,13 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { createQueryClient } from "@/app/query-client";
 import { FilterBar } from "./FilterBar";
 import { FilterBarProvider } from "./FilterBarProvider";
-import type { BarFilter, FilterFieldDefinition, FilterLogic } from "./filters";
+import {
+  fromStoredFilters,
+  toStoredFilters,
+  type BarFilter,
+  type FilterFieldDefinition,
+  type FilterLogic,
+} from "./filters";
 
 const API = "http://127.0.0.1:4100";
 const server = setupServer(
@@ -38,8 +44,12 @@ const definitions: FilterFieldDefinition[] = [
 
 let current: BarFilter[] = [];
 let logic: FilterLogic = "and";
+// Like a list screen, the harness keeps filters in their stored form, so ids are remade
+// from positions on every change.
 function Harness({ initial = [] }: { initial?: BarFilter[] }) {
-  const [filters, setFilters] = useState(initial);
+  const [stored, setStored] = useState(toStoredFilters(initial));
+  const filters = fromStoredFilters(stored);
+  const setFilters = (next: BarFilter[]) => setStored(toStoredFilters(next));
   const [l, setLogic] = useState<FilterLogic>("and");
   current = filters;
   logic = l;
@@ -84,9 +94,7 @@ describe("FilterBar", () => {
     const apply = screen.getByRole("button", { name: "Apply" });
     expect(apply).toBeDisabled();
     await u.type(screen.getByPlaceholderText("Enter owner..."), "  ann  {Enter}");
-    expect(current).toEqual([
-      { id: expect.stringMatching(/^filter-\d+-\d+$/), fieldId: "owner", operator: "eq", value: "ann" },
-    ]);
+    expect(current).toEqual([{ id: "filter-0", fieldId: "owner", operator: "eq", value: "ann" }]);
     expect(screen.queryByPlaceholderText("Add filter...")).toBeNull();
 
     await openAddFilter(u);

@@ -1,57 +1,102 @@
 import { describe, expect, it } from "vitest";
 import {
+  canGoNext,
+  canGoPrevious,
   cleared,
   contactListQuery,
   nextPage,
   previousPage,
   withFilters,
+  withLogic,
   withPageSize,
   withView,
   type ContactsSearch,
 } from "./contacts-list";
 
-const filter = { facetDefinitionId: "fd_1", operator: "eq", value: "a" };
+const tier = { facetDefinitionId: "fd_tier", operator: "eq" as const, value: "gold" };
 
-describe("the contacts list's address", () => {
-  it("pages forward twice and back once with the cursor of the page shown", () => {
-    let s: ContactsSearch = { limit: 25 };
-    s = nextPage(s, "c1");
-    s = nextPage(s, "c2");
-    expect(s).toMatchObject({ page: 2, after: "c2", before: undefined });
-    s = previousPage(s, "first-of-page-2");
-    expect(s).toMatchObject({ page: 1, before: "first-of-page-2", after: undefined });
+describe("cursor paging of the contacts list", () => {
+  it("forwards twice and back once asks for the page before the one shown", () => {
+    let search: ContactsSearch = { limit: 25 };
+    search = nextPage(search, "cur_a1");
+    search = nextPage(search, "cur_a2");
+    expect(search).toMatchObject({ after: "cur_a2", before: undefined, page: 2 });
+    search = previousPage(search, "cur_b2");
+    expect(search).toEqual({ limit: 25, after: undefined, before: "cur_b2", page: 1 });
+    expect(contactListQuery(search)).toEqual({ before: "cur_b2", after: undefined, limit: 25 });
   });
 
-  it.each([
-    { what: "a new page size", change: (s: ContactsSearch) => withPageSize(s, 50), expected: { limit: 50 } },
-    {
-      what: "new filters",
-      change: (s: ContactsSearch) => withFilters(s, [filter]),
-      expected: { limit: 10, facetFilters: [filter] },
-    },
-    {
-      what: "a view",
-      change: (s: ContactsSearch) => withView(s, { id: "v", filtersJson: [filter], filterLogic: "or" }),
-      expected: { limit: 10, facetFilters: [filter], facetFilterLogic: "or", viewId: "v" },
-    },
-    { what: "no view", change: (s: ContactsSearch) => withView(s, null), expected: { limit: 10 } },
-    { what: "Clear", change: cleared, expected: { limit: 10, viewId: "old" } },
-  ])("$what returns to the first page without a cursor", ({ change, expected }) => {
-    const onPage3: ContactsSearch = { limit: 10, page: 3, after: "c3", viewId: "old", facetFilters: [filter] };
-    const next = change(onPage3);
+  it.each<[string, ContactsSearch, (s: ContactsSearch) => ContactsSearch, ContactsSearch]>([
+    [
+      "a new page size on page 3 goes back to page 0 without cursors",
+      { limit: 25, page: 3, after: "c" },
+      (s) => withPageSize(s, 50),
+      { limit: 50 },
+    ],
+    [
+      "filters changed on page 2 go back to page 0 and keep the view",
+      { limit: 50, page: 2, before: "c", viewId: "v1" },
+      (s) => withFilters(s, [tier]),
+      { limit: 50, viewId: "v1", facetFilters: [tier] },
+    ],
+  ])("%s", (_case, from, change, expected) => {
+    const next = change(from);
     expect(next.page ?? 0).toBe(0);
     expect(next.after).toBeUndefined();
     expect(next.before).toBeUndefined();
     expect(next).toMatchObject(expected);
   });
 
-  it("sends filters as JSON text, and the logic only with them", () => {
-    expect(contactListQuery({})).toEqual({ limit: 25 });
-    expect(contactListQuery({ facetFilters: [filter], facetFilterLogic: "or", after: "c" })).toEqual({
-      after: "c",
-      limit: 25,
-      facetFilters: JSON.stringify([filter]),
+  it("starts again from the first page whenever filters, logic or the view change, keeping the page size", () => {
+    const deep: ContactsSearch = { limit: 100, page: 4, after: "c4", facetFilters: [tier], viewId: "v1" };
+    for (const next of [
+      withFilters(deep, []),
+      withLogic(deep, "or"),
+      withView(deep, { id: "v2", filtersJson: [tier], filterLogic: "or" }),
+      withView(deep, null),
+      cleared(deep),
+    ]) {
+      expect(next.page ?? 0).toBe(0);
+      expect(next.after ?? next.before).toBeUndefined();
+      expect(next.limit).toBe(100);
+    }
+    expect(withView(deep, null)).toEqual({ limit: 100 });
+    expect(cleared(deep)).toEqual({ limit: 100, viewId: "v1" });
+    expect(withView(deep, { id: "v2", filtersJson: [tier], filterLogic: "or" })).toMatchObject({
+      facetFilters: [tier],
       facetFilterLogic: "or",
+      viewId: "v2",
+    });
+  });
+
+  it.each([
+    ["page 0, though the service reports a previous page", 0, { hasPreviousPage: true, before: "b" }, false],
+    ["page 1 with a previous page and its cursor", 1, { hasPreviousPage: true, before: "b" }, true],
+    ["page 1 without a cursor", 1, { hasPreviousPage: true, before: null }, false],
+    ["page 2 when the service reports none", 2, { hasPreviousPage: false, before: "b" }, false],
+  ])("offers the previous page on %s: %s", (_case, page, info, offered) => {
+    expect(canGoPrevious(page, info)).toBe(offered);
+  });
+
+  it.each([
+    [{ hasNextPage: true, after: "a" }, true],
+    [{ hasNextPage: true, after: null }, false],
+    [{ hasNextPage: false, after: "a" }, false],
+  ])("offers the next page for %j: %s", (info, offered) => {
+    expect(canGoNext(info)).toBe(offered);
+  });
+
+  it("sends the filters as one JSON text, and the logic only with filters", () => {
+    expect(contactListQuery({ facetFilters: [], facetFilterLogic: "or" })).toEqual({
+      after: undefined,
+      before: undefined,
+      limit: 25,
+      facetFilters: undefined,
+      facetFilterLogic: undefined,
+    });
+    expect(contactListQuery({ facetFilters: [tier] })).toMatchObject({
+      facetFilters: JSON.stringify([tier]),
+      facetFilterLogic: "and",
     });
   });
 });

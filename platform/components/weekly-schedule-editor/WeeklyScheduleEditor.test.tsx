@@ -47,11 +47,11 @@ describe("WeeklyScheduleEditor", () => {
     await user.click(screen.getByRole("button", { name: "Add Tuesday time range" }));
     expect(onChange.mock.lastCall![0][2].timeRanges).toEqual([
       { start: "09:00", end: "12:30" },
-      { start: "12:30", end: "17:00" },
+      { start: "12:30", end: "13:30" },
     ]);
 
     await user.click(screen.getByRole("button", { name: "Remove Tuesday time range 1" }));
-    expect(onChange.mock.lastCall![0][2].timeRanges).toEqual([{ start: "12:30", end: "17:00" }]);
+    expect(onChange.mock.lastCall![0][2].timeRanges).toEqual([{ start: "12:30", end: "13:30" }]);
     expect(screen.queryByRole("button", { name: /Remove Tuesday/ })).toBeNull();
   });
 

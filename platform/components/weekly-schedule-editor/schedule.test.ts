@@ -8,6 +8,7 @@ import {
   emptyWeeklySchedule,
   formatTimeOfDay,
   rulesToSchedule,
+  scheduleProblem,
   scheduleToBusinessHours,
   scheduleToRules,
   setDayEnabled,
@@ -49,7 +50,7 @@ describe("business hours and the editor's schedule", () => {
     schedule = addRange(schedule, 1);
     expect(scheduleToBusinessHours(schedule).schedule).toEqual([
       { day: 1, start: "09:00", end: "17:00" },
-      { day: 1, start: "17:00", end: "17:00" },
+      { day: 1, start: "17:00", end: "18:00" },
       { day: 3, start: "09:00", end: "17:00" },
       { day: 4, start: "09:00", end: "17:00" },
       { day: 5, start: "09:00", end: "17:00" },
@@ -121,7 +122,13 @@ describe("editing the schedule", () => {
   });
 
   it.each([
-    ["after the last range", [{ start: "08:00", end: "12:30" }], { start: "12:30", end: "17:00" }],
+    ["an hour after the last range", [{ start: "08:00", end: "12:30" }], { start: "12:30", end: "13:30" }],
+    [
+      "after a range ending at 17:00, never empty",
+      [{ start: "09:00", end: "17:00" }],
+      { start: "17:00", end: "18:00" },
+    ],
+    ["ending at 23:45 at the latest", [{ start: "20:00", end: "23:15" }], { start: "23:15", end: "23:45" }],
     ["at 09:00 when there is none", [], { start: "09:00", end: "17:00" }],
   ])("adds a range %s", (_name, ranges, added) => {
     const schedule = emptyWeeklySchedule().map((d) => (d.day === 1 ? { ...d, enabled: true, timeRanges: ranges } : d));
@@ -155,5 +162,38 @@ describe("time labels", () => {
   ])("%s reads %s and %s", (time, twelve, twentyFour) => {
     expect(formatTimeOfDay(time, "12h")).toBe(twelve);
     expect(formatTimeOfDay(time, "24h")).toBe(twentyFour);
+  });
+});
+
+describe("refusing a schedule that cannot be saved", () => {
+  const withMonday = (ranges: { start: string; end: string }[], enabled = true) =>
+    emptyWeeklySchedule().map((d) => (d.day === 1 ? { ...d, enabled, timeRanges: ranges } : d));
+
+  it.each([
+    ["an empty range", [{ start: "17:00", end: "17:00" }], "Monday: the range 17:00–17:00 must end after it starts."],
+    ["a reversed range", [{ start: "17:00", end: "09:00" }], "Monday: the range 17:00–09:00 must end after it starts."],
+    [
+      "overlapping ranges, whatever their order",
+      [
+        { start: "13:00", end: "17:00" },
+        { start: "09:00", end: "13:30" },
+      ],
+      "Monday: the ranges 09:00–13:30 and 13:00–17:00 overlap.",
+    ],
+  ])("refuses %s", (_name, ranges, message) => {
+    expect(scheduleProblem(withMonday(ranges))).toBe(message);
+  });
+
+  it("accepts touching ranges, the default week and faults hidden on a day switched off", () => {
+    expect(
+      scheduleProblem(
+        withMonday([
+          { start: "09:00", end: "12:00" },
+          { start: "12:00", end: "13:00" },
+        ]),
+      ),
+    ).toBeNull();
+    expect(scheduleProblem(defaultWeeklySchedule())).toBeNull();
+    expect(scheduleProblem(withMonday([{ start: "17:00", end: "09:00" }], false))).toBeNull();
   });
 });

@@ -65,12 +65,50 @@ export function setDayEnabled(schedule: WeeklySchedule, day: number, enabled: bo
   }));
 }
 
-/** The new range starts where the day's last one ends. */
+const LAST_QUARTER_HOUR = 23 * 60 + 45;
+
+function minutesOf(time: string): number {
+  const [hours, minutes] = time.split(":").map(Number);
+  return hours * 60 + minutes;
+}
+
+function timeOf(minutes: number): string {
+  return `${String(Math.floor(minutes / 60)).padStart(2, "0")}:${String(minutes % 60).padStart(2, "0")}`;
+}
+
+/**
+ * The new range starts where the day's last one ends and runs an hour (never
+ * past 23:45): a fixed 17:00 end would give an empty window after a range that
+ * already ends at 17:00.
+ */
 export function addRange(schedule: WeeklySchedule, day: number): WeeklySchedule {
   return replaceDay(schedule, day, (entry) => {
     const last = entry.timeRanges[entry.timeRanges.length - 1];
-    return { ...entry, timeRanges: [...entry.timeRanges, { start: last ? last.end : "09:00", end: "17:00" }] };
+    const added = last
+      ? { start: last.end, end: timeOf(Math.min(minutesOf(last.end) + 60, LAST_QUARTER_HOUR)) }
+      : { ...DEFAULT_RANGE };
+    return { ...entry, timeRanges: [...entry.timeRanges, added] };
   });
+}
+
+/**
+ * Why a schedule cannot be saved, or null: on an enabled day every range must
+ * end after it starts and no two ranges may overlap. Days switched off are not
+ * checked, since their hidden ranges are not saved.
+ */
+export function scheduleProblem(schedule: WeeklySchedule): string | null {
+  for (const entry of [...schedule].sort((a, b) => a.day - b.day)) {
+    if (!entry.enabled) continue;
+    const name = WEEKDAY_NAMES[entry.day] ?? `Day ${entry.day}`;
+    const ranges = entry.timeRanges.map((r) => ({ start: minutesOf(r.start), end: minutesOf(r.end), text: r }));
+    for (const r of ranges)
+      if (!(r.end > r.start)) return `${name}: the range ${r.text.start}–${r.text.end} must end after it starts.`;
+    const sorted = [...ranges].sort((a, b) => a.start - b.start);
+    for (let i = 1; i < sorted.length; i++)
+      if (sorted[i]!.start < sorted[i - 1]!.end)
+        return `${name}: the ranges ${sorted[i - 1]!.text.start}–${sorted[i - 1]!.text.end} and ${sorted[i]!.text.start}–${sorted[i]!.text.end} overlap.`;
+  }
+  return null;
 }
 
 export function removeRange(schedule: WeeklySchedule, day: number, index: number): WeeklySchedule {

@@ -123,6 +123,7 @@ void addAgentRoutes(Routes& r);
 void addKnowledgeBaseRoutes(Routes& r);
 void addChannelRoutes(Routes& r);
 void addSuppressionRoutes(Routes& r);
+void addInboxRoutes(Routes& r);
 
 // The full routing table of the API port.
 const Routes& apiRoutes();

@@ -24,6 +24,7 @@ const Routes& apiRoutes() {
     addKnowledgeBaseRoutes(r);
     addChannelRoutes(r);
     addSuppressionRoutes(r);
+    addInboxRoutes(r);
     return r;
   }();
   return routes;

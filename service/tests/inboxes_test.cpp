@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+#include "core/json_util.hpp"
+#include "inboxes/rules.hpp"
+
+namespace json = boost::json;
+using namespace tsr;
+
+namespace {
+
+int statusOf(const char* hoursJson) {
+  try {
+    inboxes::checkBusinessHours(json::parse(hoursJson));
+  } catch (const ApiError& e) {
+    return e.status;
+  }
+  return 200;
+}
+
+TEST(InboxRules, BusinessHoursAcceptOnlyDaysAndClockTimes) {
+  struct Case {
+    const char* hours;
+    int status;
+  };
+  const Case cases[] = {
+      {"null", 200},
+      {R"({"schedule":[]})", 200},
+      {R"({"schedule":[{"day":0,"start":"00:00","end":"23:45"},{"day":6,"start":"09:00","end":"17:00"}]})", 200},
+      {R"({"schedule":[{"day":1,"start":"22:00","end":"02:00"}]})", 200},  // stored; matches no minute
+      {R"([])", 400},
+      {R"({})", 400},
+      {R"({"schedule":{}})", 400},
+      {R"({"schedule":[],"timezone":"UTC"})", 400},
+      {R"({"schedule":[{"day":7,"start":"09:00","end":"17:00"}]})", 400},
+      {R"({"schedule":[{"day":-1,"start":"09:00","end":"17:00"}]})", 400},
+      {R"({"schedule":[{"day":1.5,"start":"09:00","end":"17:00"}]})", 400},
+      {R"({"schedule":[{"day":"1","start":"09:00","end":"17:00"}]})", 400},
+      {R"({"schedule":[{"day":1,"start":"9:00","end":"17:00"}]})", 400},
+      {R"({"schedule":[{"day":1,"start":"24:00","end":"17:00"}]})", 400},
+      {R"({"schedule":[{"day":1,"start":"09:60","end":"17:00"}]})", 400},
+      {R"({"schedule":[{"day":1,"start":"09:00"}]})", 400},
+      {R"({"schedule":[{"day":1,"start":"09:00","end":"17:00","note":"x"}]})", 400},
+  };
+  for (auto& c : cases) EXPECT_EQ(statusOf(c.hours), c.status) << c.hours;
+}
+
+TEST(InboxRules, ForwardingNumbersMustBeE164) {
+  for (auto ok : {"+15125550100", "+442071838750", "+3312345"}) EXPECT_TRUE(inboxes::isE164(ok)) << ok;
+  for (auto bad : {"", "15125550100", "+0125550100", "+1 512 555 0100", "+1234567890123456", "+123456", "+1512555010a"})
+    EXPECT_FALSE(inboxes::isE164(bad)) << bad;
+}
+
+TEST(InboxRules, NewInboxIsNamedFromTheFirstWordsOfItsPurpose) {
+  EXPECT_EQ(inboxes::nameFromPurpose("handle customer support inquiries about orders"),
+            "Handle customer support inquiries");
+  EXPECT_EQ(inboxes::nameFromPurpose("Sales. Answer pricing questions."), "Sales");
+  EXPECT_EQ(inboxes::nameFromPurpose("Book appointments, politely"), "Book appointments, politely");
+  EXPECT_EQ(inboxes::nameFromPurpose("Billing, refunds"), "Billing, refunds");
+  EXPECT_EQ(inboxes::nameFromPurpose("Refunds, and more"), "Refunds, and more");
+  EXPECT_EQ(inboxes::nameFromPurpose("Support:\nanything"), "Support");
+  EXPECT_EQ(inboxes::nameFromPurpose("..."), "New Inbox");
+  EXPECT_LE(inboxes::nameFromPurpose(std::string(300, 'x') + " words").size(), 40u);
+}
+
+TEST(InboxRules, OnlyOwnersGrantOwner) {
+  EXPECT_TRUE(inboxes::mayGrant("owner", "owner"));
+  EXPECT_TRUE(inboxes::mayGrant("admin", "admin"));
+  EXPECT_TRUE(inboxes::mayGrant("admin", "member"));
+  EXPECT_FALSE(inboxes::mayGrant("admin", "owner"));
+  EXPECT_FALSE(inboxes::mayGrant("member", "member"));
+  EXPECT_FALSE(inboxes::mayGrant("", "member"));
+}
+
+TEST(InboxRules, EnumerationsHoldTheirListsOnly) {
+  EXPECT_TRUE(inboxes::isIconColor("pink"));
+  EXPECT_FALSE(inboxes::isIconColor("Blue"));
+  EXPECT_TRUE(inboxes::isIconName("paper_plane"));
+  EXPECT_FALSE(inboxes::isIconName("sparkles"));
+  EXPECT_TRUE(inboxes::isAssignmentStrategy("load_balanced"));
+  EXPECT_FALSE(inboxes::isAssignmentStrategy("random"));
+  EXPECT_TRUE(inboxes::isChannelPreference("voice_only"));
+  EXPECT_FALSE(inboxes::isMemberRole("viewer"));
+}
+
+}  // namespace

@@ -345,13 +345,37 @@ const dataModelRoute = createRoute({
   component: lazyRouteComponent(() => import("@/features/data-model/DataModelPage"), "DataModelPage"),
 });
 const stagesRoute = settingsScreen("opportunity-stages", "Opportunity stages");
-const appointmentTypesRoute = settingsScreen("appointment-types", "Appointment types");
+const appointmentTypesRoute = createRoute({
+  getParentRoute: toSettings,
+  path: "appointment-types",
+  staticData: { title: "Appointment types" },
+  loader: ({ context }) => {
+    void context.queryClient.prefetchQuery(queries.appointmentTypes.get());
+    void context.queryClient.prefetchQuery(queries.workspaceUsers.get());
+  },
+  component: lazyRouteComponent(() => import("@/features/scheduling/AppointmentTypesPage"), "AppointmentTypesPage"),
+});
 const appointmentTypeRoute = createRoute({
   getParentRoute: toSettings,
   path: "appointment-types/$appointmentId",
   validateSearch: appointmentTypeSearch,
   staticData: { title: "Appointment type" },
-  component: placeholder,
+  loader: ({ context, params }) => {
+    const { queryClient } = context;
+    for (const options of [
+      queries.appointmentTypes.get(),
+      queries.workspaceUsers.get(),
+      queries.availabilityRules.get(params.appointmentId),
+      queries.appointmentTypeQuestions.get(params.appointmentId),
+      queries.preferences.get(),
+      queries.preferences.getWorkspaceDefaults(),
+    ] as const)
+      void queryClient.prefetchQuery(options as Parameters<QueryClient["prefetchQuery"]>[0]);
+  },
+  component: lazyRouteComponent(
+    () => import("@/features/scheduling/AppointmentTypeEditorPage"),
+    "AppointmentTypeEditorPage",
+  ),
 });
 const complianceRoute = settingsScreen(
   "compliance",

@@ -224,7 +224,9 @@ const inboxesRoute = createRoute({
     throw redirect({ to: "/" });
   },
 });
-const inboxNewRoute = screen(toMain, "inboxes/new", "New inbox");
+const inboxNewRoute = screen(toMain, "inboxes/new", "New inbox", {
+  component: lazyRouteComponent(() => import("@/features/inboxes/NewInboxPage"), "NewInboxPage"),
+});
 const inboxRoute = createRoute({
   getParentRoute: toMain,
   path: "inboxes/$inboxId",
@@ -234,7 +236,16 @@ const inboxRoute = createRoute({
 });
 const inboxConversationsRoute = screen(toMain, "inboxes/$inboxId/conversations", "Conversations");
 const inboxConversationRoute = screen(toMain, "inboxes/$inboxId/conversations/$conversationId", "Conversation");
-const inboxSettingsRoute = screen(toMain, "inboxes/$inboxId/settings", "Inbox settings");
+const inboxSettingsRoute = screen(toMain, "inboxes/$inboxId/settings", "Inbox settings", {
+  beforeLoad: async ({ context, params }: { context: { queryClient: QueryClient }; params: { inboxId: string } }) => {
+    const qc = context.queryClient;
+    const inbox = (await qc.ensureQueryData(queries.inboxes.detail(params.inboxId))) as { agentId?: string } | null;
+    if (inbox?.agentId) void qc.prefetchQuery(queries.agents.detail(inbox.agentId));
+    void qc.prefetchQuery(queries.inboxes.receivers(params.inboxId));
+    void qc.prefetchQuery(queries.inboxes.members(params.inboxId));
+  },
+  component: lazyRouteComponent(() => import("@/features/inboxes/InboxSettingsPage"), "InboxSettingsPage"),
+});
 
 const adminRoute = createRoute({
   getParentRoute: toMain,

@@ -4,10 +4,8 @@ import {
   Bell,
   CalendarDays,
   CheckSquare,
-  ChevronDown,
   Contact,
   Handshake,
-  Inbox,
   LogOut,
   type LucideIcon,
   Search,
@@ -18,7 +16,7 @@ import {
   User,
   Users,
 } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { cn } from "@/components/ui/cn";
 import {
   DropdownMenu,
@@ -33,6 +31,7 @@ import { signOut } from "@/app/auth/sign-out";
 import { queries } from "@/app/queries";
 import { isMac } from "@/app/shortcuts";
 import { TessarindHeader } from "./TessarindHeader";
+import { TessarindInboxSidebar } from "@/features/inboxes/TessarindInboxSidebar";
 import { TessarindWorkspaceSwitcher } from "@/features/workspace/TessarindWorkspaceSwitcher";
 import { initialsOf } from "./initials";
 
@@ -62,38 +61,6 @@ function Group({ title, children }: { title: string; children: ReactNode }) {
     <div className="flex flex-col gap-0.5">
       <p className="px-2 pt-3 pb-1 text-xs font-medium text-muted-foreground">{title}</p>
       {children}
-    </div>
-  );
-}
-
-function InboxList() {
-  const { data: inboxes } = useQuery(queries.inboxes.get());
-  const pathname = useRouterState({ select: (s) => s.location.pathname });
-  const [open, setOpen] = useState(true);
-  const list = (Array.isArray(inboxes) ? inboxes : []) as { id: string; name?: string }[];
-  if (list.length === 0) return null;
-  return (
-    <div className="flex flex-col gap-0.5">
-      <button className={entryClass(false)} onClick={() => setOpen((o) => !o)} aria-expanded={open}>
-        <Inbox />
-        <span className="flex-1 text-left">Inboxes</span>
-        <ChevronDown className={cn("transition-transform", !open && "-rotate-90")} />
-      </button>
-      {open &&
-        list.map((inbox) => {
-          const path = `/inboxes/${inbox.id}`;
-          const active = pathname === path || pathname.startsWith(path + "/");
-          return (
-            <Link
-              key={inbox.id}
-              to="/inboxes/$inboxId/conversations"
-              params={{ inboxId: inbox.id }}
-              className={cn(entryClass(active), "pl-8")}
-            >
-              <span className="truncate">{inbox.name ?? inbox.id}</span>
-            </Link>
-          );
-        })}
     </div>
   );
 }
@@ -162,7 +129,7 @@ export function Sidebar({ onOpenSearch }: { onOpenSearch: () => void }) {
         <Entry to="/up-next" icon={Sparkles}>
           Up next
         </Entry>
-        <InboxList />
+        <TessarindInboxSidebar entryClass={entryClass} />
         <Group title="Your workspace">
           <Entry to="/schedules" icon={CalendarDays}>
             Schedules

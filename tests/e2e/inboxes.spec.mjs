@@ -1,0 +1,173 @@
+import { expect, signInWithCookie, test } from "./fixtures.mjs";
+
+// A number of its own for each inbox the tests create: the demo's main line is taken.
+async function buyNumber(service, cookie) {
+  const offers = await service.request("GET", "/channels/phone/numbers/available?country=US&limit=1", { cookie });
+  const { phoneNumber } = offers.body[0];
+  const bought = await service.request("POST", "/channels/phone/numbers/purchase", { cookie, body: { phoneNumber } });
+  expect(bought.status).toBe(200);
+  return bought.body;
+}
+
+const international = (e164) => `+1 ${e164.slice(2, 5)} ${e164.slice(5, 8)} ${e164.slice(8)}`;
+
+test("an owner creates an inbox with a phone and an e-mail channel, then runs it from its settings", async ({
+  page,
+  context,
+  service,
+}) => {
+  const cookie = await service.signIn("demo@example.com");
+  await signInWithCookie(context, service, "demo@example.com");
+  const number = await buyNumber(service, cookie);
+
+  // ---- create ----
+  await page.goto("/inboxes/new");
+  await expect(page.getByRole("heading", { name: "Create new inbox" })).toBeVisible();
+  await page.getByRole("button", { name: "Create inbox" }).click();
+  await expect(page.getByText("Please describe the purpose of this inbox")).toBeVisible();
+  await page.getByRole("textbox", { name: "Inbox purpose" }).fill("Wholesale orders from partner clinics. Be brief.");
+  await page.getByRole("button", { name: "Inbox icon" }).click();
+  await page.getByRole("radio", { name: "Teal" }).click();
+  await page.getByRole("radio", { name: "Rocket" }).click();
+  await page.keyboard.press("Escape");
+
+  const channels = page.getByRole("region", { name: "Channels" });
+  await expect(channels.getByText("No channels configured")).toBeVisible();
+  await channels.getByRole("button", { name: "Add", exact: true }).click();
+  let dialog = page.getByRole("dialog", { name: "Add Receiving Channel" });
+  await dialog.getByRole("button", { name: "Add Channel" }).click();
+  await expect(dialog.getByText("Phone number is required")).toBeVisible();
+  // The reminders number and the front desk's line are not offered.
+  const options = dialog.getByLabel("Phone Number").locator("option:not([disabled])");
+  await expect(options).toHaveText([`${international(number.phoneNumber)} (${number.friendlyName})`]);
+  await dialog.getByLabel("Phone Number").selectOption(number.id);
+  await dialog.getByLabel("Channel Preference").selectOption("sms_only");
+  await dialog.getByRole("button", { name: "Add Channel" }).click();
+  await expect(dialog).toBeHidden();
+
+  await channels.getByRole("button", { name: "Add", exact: true }).click();
+  dialog = page.getByRole("dialog", { name: "Add Receiving Channel" });
+  await dialog.getByLabel("Channel Type").selectOption("email");
+  await dialog.getByLabel("Domain").selectOption({ label: "demo-workspace.example" });
+  // The front desk already receives on hello@.
+  await dialog.getByLabel("Address").fill("hello");
+  await expect(dialog.getByText("This email address is already used by another inbox")).toBeVisible();
+  await dialog.getByLabel("Address").fill("wholesale");
+  await dialog.getByLabel("Name").fill("Wholesale");
+  await dialog.getByRole("button", { name: "Add Channel" }).click();
+  await expect(channels.getByTestId("inbox-channel")).toHaveCount(2);
+  await expect(channels).toContainText("SMS only");
+  await expect(channels).toContainText("wholesale@demo-workspace.example");
+
+  await page.getByRole("button", { name: "Create inbox" }).click();
+  await expect(page.getByText("Inbox created.")).toBeVisible();
+  await expect(page).toHaveURL(/\/inboxes\/[^/]+\/settings$/);
+  const sidebarEntry = page
+    .getByRole("navigation", { name: "Main" })
+    .getByRole("link", { name: "Wholesale orders from partner" });
+  await expect(sidebarEntry).toBeVisible();
+  await expect(sidebarEntry.locator('[data-icon="rocket"][data-color="teal"]')).toBeVisible();
+  const settingsChannels = page.getByRole("region", { name: "Channels" });
+  await expect(settingsChannels.getByTestId("inbox-channel")).toHaveCount(2);
+
+  // ---- settings and business hours ----
+  await page.getByPlaceholder("Name", { exact: true }).fill("Wholesale");
+  await expect(page.getByRole("button", { name: "Discard" })).toBeVisible();
+  await page.getByLabel("Availability").click();
+  await expect(page.getByTestId("weekly-schedule-editor")).toBeVisible();
+  await expect(page.getByText("Times shown in your workspace timezone")).toBeVisible();
+  await page.getByLabel("Assignment strategy").selectOption("load_balanced");
+  await page.getByRole("button", { name: "Save" }).click();
+  await expect(page.getByText("Settings saved.")).toBeVisible();
+  await expect(page.getByRole("button", { name: "Discard" })).toBeHidden();
+
+  await page.reload();
+  await expect(page.getByPlaceholder("Name", { exact: true })).toHaveValue("Wholesale");
+  await expect(page.getByLabel("Assignment strategy")).toHaveValue("load_balanced");
+  await expect(page.getByLabel("Availability")).toHaveAttribute("data-state", "checked");
+  const inboxId = page.url().split("/").at(-2);
+  const saved = await service.request("GET", `/inboxes/${inboxId}`, { cookie });
+  expect(saved.body.businessHours.schedule).toEqual(
+    [1, 2, 3, 4, 5].map((day) => ({ day, start: "09:00", end: "17:00" })),
+  );
+
+  // Below 100 % the agent needs somewhere to forward calls.
+  await page.getByRole("slider", { name: "Traffic" }).focus();
+  await page.keyboard.press("ArrowLeft");
+  await expect(page.getByTestId("traffic-value")).toHaveText("95%");
+  await expect(page.getByText("5% routed to humans")).toBeVisible();
+  await expect(page.getByRole("button", { name: "Save" })).toBeDisabled();
+  await page.getByRole("button", { name: "Discard" }).click();
+  await expect(page.getByTestId("traffic-value")).toHaveText("100%");
+
+  // ---- members ----
+  const members = page.getByRole("region", { name: "Members" });
+  await members.getByRole("button", { name: "Add", exact: true }).click();
+  dialog = page.getByRole("dialog", { name: "Add Member" });
+  await dialog.getByRole("button", { name: "Member", exact: true }).click();
+  await page.getByRole("option", { name: /Milo Member/ }).click();
+  await dialog.getByLabel("Role").selectOption("admin");
+  await dialog.getByRole("button", { name: "Add member" }).click();
+  await expect(page.getByText("Member added.")).toBeVisible();
+  const milo = members.getByTestId("inbox-member").filter({ hasText: "Milo Member" });
+  await expect(milo).toContainText("Admin");
+
+  // ---- archive a channel and take it back within the grace period ----
+  const phoneRow = settingsChannels.getByTestId("inbox-channel").filter({ hasText: international(number.phoneNumber) });
+  await phoneRow.getByRole("button", { name: "Channel menu" }).click();
+  await page.getByRole("menuitem", { name: "Archive" }).click();
+  await page.getByRole("alertdialog", { name: "Archive Channel" }).getByRole("button", { name: "Archive" }).click();
+  await expect(phoneRow.getByText("Archiving")).toBeVisible();
+  await page.getByRole("button", { name: "Save" }).click();
+  await expect(page.getByText("Settings saved.")).toBeVisible();
+  await expect
+    .poll(
+      async () =>
+        (await service.request("GET", `/inboxes/${inboxId}/receivers`, { cookie })).body.find((r) => r.type === "phone")
+          .status,
+    )
+    .toBe("archiving");
+  await expect(phoneRow.getByText("Archiving")).toBeVisible();
+  await phoneRow.getByRole("button", { name: "Channel menu" }).click();
+  await expect(page.getByRole("menuitem", { name: "Edit" })).toHaveCount(0);
+  await page.getByRole("menuitem", { name: "Unarchive" }).click();
+  await expect(phoneRow.getByText("Archiving")).toBeHidden();
+  await page.getByRole("button", { name: "Save" }).click();
+  await expect(page.getByText("Settings saved.").first()).toBeVisible();
+  await expect
+    .poll(
+      async () =>
+        (await service.request("GET", `/inboxes/${inboxId}/receivers`, { cookie })).body.find((r) => r.type === "phone")
+          .status,
+    )
+    .toBe("active");
+
+  // ---- archive and unarchive the inbox ----
+  await page.getByRole("region", { name: "Danger zone" }).getByRole("button", { name: "Archive" }).click();
+  await page.getByRole("alertdialog", { name: "Archive Inbox" }).getByRole("button", { name: "Archive" }).click();
+  await expect(page.getByText("Inbox archived.")).toBeVisible();
+  await expect(page).not.toHaveURL(/\/inboxes\//);
+  await expect(page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Wholesale" })).toHaveCount(0);
+  await page.goto(`/inboxes/${inboxId}/settings`);
+  await page.getByRole("button", { name: "Unarchive" }).click();
+  await expect(page.getByText("Inbox unarchived.")).toBeVisible();
+  await expect(page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Wholesale" })).toBeVisible();
+});
+
+test("someone who is not a member of an inbox sees its settings read-only", async ({ browser, service }) => {
+  const owner = await service.signIn("demo@example.com");
+  const made = await service.request("POST", "/inboxes", { cookie: owner, body: { prompt: "Private escalations" } });
+  const context = await browser.newContext({ baseURL: service.appUrl });
+  await signInWithCookie(context, service, "member@example.com");
+  const page = await context.newPage();
+  await page.goto(`/inboxes/${made.body.id}/settings`);
+  await expect(page.getByText("You don't have permission to edit this inbox.")).toBeVisible();
+  await expect(page.getByPlaceholder("Name", { exact: true })).toBeDisabled();
+  await expect(page.getByRole("textbox", { name: "Agent instructions" })).toBeDisabled();
+  await expect(page.getByRole("button", { name: "Save" })).toBeDisabled();
+  await expect(
+    page.getByRole("region", { name: "Members" }).getByRole("button", { name: "Add", exact: true }),
+  ).toHaveCount(0);
+  await expect(page.getByRole("region", { name: "Danger zone" })).toHaveCount(0);
+  await context.close();
+});

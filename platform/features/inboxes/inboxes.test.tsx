@@ -11,6 +11,8 @@ import {
   trafficCaptions,
   viewerInboxRole,
   type InboxMember,
+  type PendingReceivers,
+  type ReceiverAction,
   type Receiver,
 } from "./inboxes";
 
@@ -18,8 +20,17 @@ afterEach(cleanup);
 
 const receiver = (status: Receiver["status"]): Receiver => ({ id: "inbr_1", type: "phone", status });
 
+interface StateCase {
+  status: Receiver["status"];
+  pending: PendingReceivers;
+  badge: boolean;
+  edit: boolean;
+  label: string;
+  action: ReceiverAction;
+}
+
 describe("a listed receiver's badge and menu", () => {
-  it.each([
+  it.each<StateCase>([
     { status: "active", pending: NO_PENDING, badge: false, edit: true, label: "Archive", action: "archive" },
     {
       status: "active",
@@ -38,7 +49,7 @@ describe("a listed receiver's badge and menu", () => {
       label: "Archive",
       action: "undo-unarchive",
     },
-  ] as const)("$status with $pending.archiveIds/$pending.unarchiveIds pending", (c) => {
+  ])("$status with $pending.archiveIds/$pending.unarchiveIds pending", (c) => {
     const state = receiverState(receiver(c.status), c.pending);
     expect(state).toEqual({ archivingBadge: c.badge, canEdit: c.edit, actionLabel: c.label, action: c.action });
   });

@@ -171,3 +171,67 @@ test("someone who is not a member of an inbox sees its settings read-only", asyn
   await expect(page.getByRole("region", { name: "Danger zone" })).toHaveCount(0);
   await context.close();
 });
+
+test("a channel refused during creation keeps the new inbox, and the retry adds only what is missing", async ({
+  page,
+  context,
+  service,
+}) => {
+  const cookie = await service.signIn("demo@example.com");
+  await signInWithCookie(context, service, "demo@example.com");
+  const number = await buyNumber(service, cookie);
+  const inboxCount = async () => (await service.request("GET", "/inboxes", { cookie })).body.length;
+  const before = await inboxCount();
+
+  await page.goto("/inboxes/new");
+  await page.getByRole("textbox", { name: "Inbox purpose" }).fill("Returns and refunds");
+  const channels = page.getByRole("region", { name: "Channels" });
+  const addChannel = async (fill) => {
+    await channels.getByRole("button", { name: "Add", exact: true }).click();
+    const dialog = page.getByRole("dialog", { name: "Add Receiving Channel" });
+    await fill(dialog);
+    await dialog.getByRole("button", { name: "Add Channel" }).click();
+    await expect(dialog).toBeHidden();
+  };
+  await addChannel((d) => d.getByLabel("Phone Number").selectOption(number.id));
+  const email = async (prefix) =>
+    addChannel(async (d) => {
+      await d.getByLabel("Channel Type").selectOption("email");
+      await d.getByLabel("Domain").selectOption({ label: "demo-workspace.example" });
+      await d.getByLabel("Address").fill(prefix);
+    });
+  await email("returns");
+
+  // Someone else takes the address while the page is open.
+  const domain = (await service.request("GET", "/channels/email/domains", { cookie })).body[0];
+  const other = await service.request("POST", "/inboxes", { cookie, body: { prompt: "Someone else's" } });
+  const taken = await service.request("POST", `/inboxes/${other.body.id}/receivers`, {
+    cookie,
+    body: { type: "email", channelEmailDomainId: domain.id, emailAddress: "returns@demo-workspace.example" },
+  });
+  expect(taken.status).toBe(200);
+
+  await page.getByRole("button", { name: "Create inbox" }).click();
+  await expect(page.getByText("Failed to create inbox. Please try again.")).toBeVisible();
+  await expect(page).toHaveURL(/\/inboxes\/new$/);
+  expect(await inboxCount()).toBe(before + 2);
+  await expect(
+    page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Returns and refunds" }),
+  ).toBeVisible();
+
+  // The phone went through: it can no longer be removed, and is not sent again.
+  const rows = channels.getByTestId("inbox-channel");
+  await expect(rows.nth(0).getByRole("button", { name: "Remove channel" })).toHaveCount(0);
+  await rows.nth(1).getByRole("button", { name: "Remove channel" }).click();
+  await email("refunds");
+  await page.getByRole("button", { name: "Create inbox" }).click();
+  await expect(page.getByText("Inbox created.")).toBeVisible();
+  await expect(page).toHaveURL(/\/inboxes\/[^/]+\/settings$/);
+  expect(await inboxCount()).toBe(before + 2);
+  const inboxId = page.url().split("/").at(-2);
+  const receivers = (await service.request("GET", `/inboxes/${inboxId}/receivers`, { cookie })).body;
+  expect(receivers.map((r) => r.channelPhoneNumberId ?? r.emailAddress)).toEqual([
+    number.id,
+    "refunds@demo-workspace.example",
+  ]);
+});

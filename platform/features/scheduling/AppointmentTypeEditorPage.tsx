@@ -16,6 +16,7 @@ import {
   type AvailabilityRule,
   type WeeklySchedule,
 } from "@/components/weekly-schedule-editor";
+import { QueryErrorState } from "@/components/query-error-state";
 import { Button } from "@/components/ui/button";
 import { Skeleton } from "@/components/ui/card";
 import { cn } from "@/components/ui/cn";
@@ -80,6 +81,21 @@ export function AppointmentTypeEditorPage() {
       <div className="mx-auto flex max-w-4xl flex-col gap-4 p-6">
         <Skeleton className="h-8 w-1/3" />
         <Skeleton className="h-40 w-full" />
+      </div>
+    );
+  // Without the stored rules and questions the editor would offer the defaults and
+  // a save would overwrite what is stored.
+  const failed = typesQuery.isError
+    ? typesQuery
+    : rulesQuery.isError
+      ? rulesQuery
+      : questionsQuery.isError
+        ? questionsQuery
+        : null;
+  if (failed)
+    return (
+      <div className="mx-auto flex max-w-4xl flex-col gap-4 p-6">
+        <QueryErrorState error={failed.error} onRetry={() => void failed.refetch()} retrying={failed.isFetching} />
       </div>
     );
   if (!type)

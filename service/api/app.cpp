@@ -34,7 +34,8 @@ App::App(Settings s, const std::string& dbPath)
                                    ",\"table\":" + json::serialize(json::string(ev.entity)) +
                                    ",\"data\":" + ev.dataJson + "}";
                 hub.publish("private-workspace-" + ev.workspaceId, "sync-event", data);
-              }),
+              },
+              true),
       cors(settings.allowedOrigins) {
   auth::Accounts::createTables(db);
   store::Records::createTables(db);

@@ -124,6 +124,9 @@ void addKnowledgeBaseRoutes(Routes& r);
 void addChannelRoutes(Routes& r);
 void addSuppressionRoutes(Routes& r);
 void addInboxRoutes(Routes& r);
+void addActivityRoutes(Routes& r);
+void addNoteRoutes(Routes& r);
+void addNotificationRoutes(Routes& r);
 
 // The full routing table of the API port.
 const Routes& apiRoutes();

@@ -25,6 +25,9 @@ const Routes& apiRoutes() {
     addChannelRoutes(r);
     addSuppressionRoutes(r);
     addInboxRoutes(r);
+    addActivityRoutes(r);
+    addNoteRoutes(r);
+    addNotificationRoutes(r);
     return r;
   }();
   return routes;

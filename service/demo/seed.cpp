@@ -13,6 +13,9 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
 
 void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu);
 
+void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
+                 const std::string& memberWu);
+
 void seed(api::App& app) {
   if (app.accounts.userByEmail("demo@example.com")) return;
   store::Db::Tx tx(app.db);
@@ -27,6 +30,7 @@ void seed(api::App& app) {
   facets::ensureSystemFacets(app.records, tx, org.id);
   seedRecords(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   seedChannels(app, tx, org.id, std::string(wuOwner["id"].as_string()));
+  seedHistory(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   tx.commit();
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;
 }

@@ -1,5 +1,7 @@
 #include "store/records.hpp"
 
+#include "store/activity_recorder.hpp"
+
 #include "core/clock.hpp"
 #include "core/ids.hpp"
 #include "core/json_util.hpp"
@@ -8,7 +10,8 @@ namespace json = boost::json;
 
 namespace tsr::store {
 
-Records::Records(Db& db, Publisher publish) : db_(db), publish_(std::move(publish)) {}
+Records::Records(Db& db, Publisher publish, bool recordActivities)
+    : db_(db), publish_(std::move(publish)), recordActivities_(recordActivities) {}
 
 void Records::createTables(Db& db) {
   tables().create(db);
@@ -162,6 +165,7 @@ json::object Records::insert(Db::Tx& tx, const Actor& actor, std::string_view en
   auto row = get(actor.workspaceId, entity, rowId);
   std::string data = json::serialize(*row);
   appendLog(tx, actor, t, rowId, "insert", version, data);
+  if (recordActivities_) afterWrite(*this, tx, actor, t.def->entity, "insert", nullptr, *row);
   return *row;
 }
 
@@ -195,6 +199,7 @@ json::object Records::update(Db::Tx& tx, const Actor& actor, std::string_view en
   st.run();
   auto row = get(actor.workspaceId, entity, id);
   appendLog(tx, actor, t, id, "update", version, json::serialize(*row));
+  if (recordActivities_) afterWrite(*this, tx, actor, t.def->entity, "update", &*existing, *row);
   return *row;
 }
 
@@ -215,7 +220,9 @@ json::object Records::remove(Db::Tx& tx, const Actor& actor, std::string_view en
   st.bind(i++, id).bind(i++, actor.workspaceId);
   st.run();
   appendLog(tx, actor, t, id, "delete", version, "null");
-  return *get(actor.workspaceId, entity, id);
+  auto row = *get(actor.workspaceId, entity, id);
+  if (recordActivities_) afterWrite(*this, tx, actor, t.def->entity, "delete", &*existing, row);
+  return row;
 }
 
 static json::object readRow(const Table& t, Stmt& s) {

@@ -33,7 +33,9 @@ using Publisher = std::function<void(const ChangeEvent&)>;
 
 class Records {
  public:
-  Records(Db& db, Publisher publish);
+  // With recordActivities, every change of a record also writes its activities and
+  // notifications (store/activity_recorder.hpp); the service always runs with it.
+  Records(Db& db, Publisher publish, bool recordActivities = false);
   static void createTables(Db& db);
 
   boost::json::object insert(Db::Tx& tx, const Actor& actor, std::string_view entity, const boost::json::object& fields,
@@ -64,6 +66,7 @@ class Records {
                     int64_t version, std::string dataJson);
   Db& db_;
   Publisher publish_;
+  bool recordActivities_;
 };
 
 }  // namespace tsr::store

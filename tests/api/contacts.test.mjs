@@ -79,7 +79,8 @@ test("a contact is created empty, filled by a batch, listed first, and deleted t
   const removed = await call(owner, "DELETE", `/contacts/${contact.id}`);
   assert.equal(removed.status, 200);
   assert.deepEqual(removed.body, { success: true });
-  const changes = (await changesSince(head)).entries;
+  // The activities that record the deletion are rows of their own.
+  const changes = (await changesSince(head)).entries.filter((e) => !e.table.startsWith("auditActivity"));
   assert.deepEqual(
     changes.map((e) => [e.table, e.operation]).sort(),
     [

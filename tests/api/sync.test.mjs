@@ -49,10 +49,12 @@ test("a pusher-js client receives a sync-event after a write, with its change-lo
     channel.bind("sync-event", (data) => events.push(data));
     const sim = await svc.request("POST", "/dev/simulate", { body: { kind: "inbound_call", workspaceId: ws } });
     assert.equal(sim.status, 200);
+    // Each write also records its activities, which are announced as rows of their own.
+    const own = (list) => list.filter((e) => !e.table.startsWith("auditActivity"));
+    const written = own(sim.body.written);
     const deadline = Date.now() + 5000;
-    while (events.length < sim.body.written.length && Date.now() < deadline)
-      await new Promise((r) => setTimeout(r, 20));
-    assert.equal(events.length, sim.body.written.length, "one event per write");
+    while (own(events).length < written.length && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+    assert.equal(own(events).length, written.length, "one event per write");
     const conv = events.find((e) => e.table === "conversation" && e.id === sim.body.conversationId);
     assert.ok(conv, "the new conversation was announced");
     assert.equal(conv.type, "insert");

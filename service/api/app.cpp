@@ -24,18 +24,18 @@ App::App(Settings s, const std::string& dbPath)
       accounts(db, settings.cookieSecret),
       outbox(settings.dataDir + "/outbox.jsonl"),
       hub(settings.pusherKey, settings.pusherSecret),
-      records(db,
-              [this](const store::ChangeEvent& ev) {
-                // One sync-event per change on the workspace's private channel.
-                std::string data = "{\"logId\":" + std::to_string(ev.logId) +
-                                   ",\"type\":" + json::serialize(json::string(ev.operation)) +
-                                   ",\"id\":" + json::serialize(json::string(ev.rowId)) +
-                                   ",\"syncVersion\":" + std::to_string(ev.syncVersion) +
-                                   ",\"table\":" + json::serialize(json::string(ev.entity)) +
-                                   ",\"data\":" + ev.dataJson + "}";
-                hub.publish("private-workspace-" + ev.workspaceId, "sync-event", data);
-              },
-              true),
+      records(
+          db,
+          [this](const store::ChangeEvent& ev) {
+            // One sync-event per change on the workspace's private channel.
+            std::string data =
+                "{\"logId\":" + std::to_string(ev.logId) + ",\"type\":" + json::serialize(json::string(ev.operation)) +
+                ",\"id\":" + json::serialize(json::string(ev.rowId)) +
+                ",\"syncVersion\":" + std::to_string(ev.syncVersion) +
+                ",\"table\":" + json::serialize(json::string(ev.entity)) + ",\"data\":" + ev.dataJson + "}";
+            hub.publish("private-workspace-" + ev.workspaceId, "sync-event", data);
+          },
+          true),
       cors(settings.allowedOrigins) {
   auth::Accounts::createTables(db);
   store::Records::createTables(db);

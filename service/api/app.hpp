@@ -124,6 +124,8 @@ void addKnowledgeBaseRoutes(Routes& r);
 void addChannelRoutes(Routes& r);
 void addSuppressionRoutes(Routes& r);
 void addInboxRoutes(Routes& r);
+void addAppointmentTypeRoutes(Routes& r);
+void addAvailabilityRoutes(Routes& r);
 void addActivityRoutes(Routes& r);
 void addNoteRoutes(Routes& r);
 void addNotificationRoutes(Routes& r);

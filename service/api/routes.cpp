@@ -25,6 +25,8 @@ const Routes& apiRoutes() {
     addChannelRoutes(r);
     addSuppressionRoutes(r);
     addInboxRoutes(r);
+    addAppointmentTypeRoutes(r);
+    addAvailabilityRoutes(r);
     addActivityRoutes(r);
     addNoteRoutes(r);
     addNotificationRoutes(r);

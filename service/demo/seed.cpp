@@ -12,6 +12,7 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                  const std::string& memberWu);
 
 void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu);
+void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu);
 
 void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
                  const std::string& memberWu);
@@ -30,6 +31,7 @@ void seed(api::App& app) {
   facets::ensureSystemFacets(app.records, tx, org.id);
   seedRecords(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   seedChannels(app, tx, org.id, std::string(wuOwner["id"].as_string()));
+  seedScheduling(app, tx, org.id, std::string(wuOwner["id"].as_string()));
   seedHistory(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   tx.commit();
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;

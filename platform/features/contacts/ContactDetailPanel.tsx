@@ -7,7 +7,9 @@ import { useFacetDefinitions } from "@/features/facets/hooks";
 import { ContactAISummary } from "./ContactAISummary";
 import { resolveContactLabel } from "./contact-label";
 import { ContactProperties } from "./ContactProperties";
-import { ContactActivity, ContactMeetings, ContactTasks } from "./ContactSections";
+import { ActivityTimeline } from "@/features/activity/ActivityTimeline";
+import { CopyLinkButton } from "@/features/activity/CopyLinkButton";
+import { ContactMeetings, ContactTasks } from "./ContactSections";
 import { useContact } from "./hooks";
 
 /** A contact in the right-hand panel: the page's sections in one column, with a way to the full page. */
@@ -19,6 +21,7 @@ export function ContactDetailPanel({ contactId, onClose }: { contactId: string; 
     <div className="flex h-12 shrink-0 items-center gap-1 border-b border-border px-4">
       <h2 className="text-sm font-semibold">Contact</h2>
       <div className="ml-auto flex items-center gap-1">
+        <CopyLinkButton />
         {contact.data && (
           <Link
             to="/contacts/$contactId"
@@ -79,7 +82,7 @@ export function ContactDetailPanel({ contactId, onClose }: { contactId: string; 
         <ContactProperties contact={record} definitions={list} idPrefix="contact-panel" />
         <ContactMeetings />
         <ContactTasks />
-        <ContactActivity />
+        <ActivityTimeline entityType="contact" entityId={record.id} />
       </div>
     );
   }

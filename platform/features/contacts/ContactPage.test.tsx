@@ -91,6 +91,7 @@ function serve(state: State) {
       return HttpResponse.json(state.values);
     }),
     http.get(`${API}/facets/suggestions`, () => HttpResponse.json(state.suggestions)),
+    http.get(`${API}/activities`, () => HttpResponse.json({ items: [] })),
     http.post(`${API}/facets/suggestions/:id/:decision`, async ({ params, request }) => {
       if (params.decision === "approve" && state.failApprove) {
         return HttpResponse.json({ message: "nope" }, { status: 500 });

@@ -11,7 +11,9 @@ import type { FacetDefinition } from "@/features/facets/types";
 import { ContactAISummary } from "./ContactAISummary";
 import { resolveContactLabel } from "./contact-label";
 import { ContactProperties } from "./ContactProperties";
-import { ContactActivity, ContactMeetings, ContactTasks } from "./ContactSections";
+import { ActivityTimeline } from "@/features/activity/ActivityTimeline";
+import { CopyLinkButton } from "@/features/activity/CopyLinkButton";
+import { ContactMeetings, ContactTasks } from "./ContactSections";
 import { useContact, type ContactRecord } from "./hooks";
 
 export type { ContactRecord } from "./hooks";
@@ -74,6 +76,7 @@ function ContactView({ contact, definitions }: { contact: ContactRecord; definit
           </span>
         </nav>
         <div className="ml-auto flex items-center gap-1">
+          <CopyLinkButton />
           <RightPanelToggle />
         </div>
       </header>
@@ -93,7 +96,7 @@ function ContactView({ contact, definitions }: { contact: ContactRecord; definit
               targetObjectType="contact"
             />
             <ContactAISummary contact={contact} />
-            <ContactActivity />
+            <ActivityTimeline entityType="contact" entityId={contact.id} />
           </div>
         </div>
         <aside

@@ -1,4 +1,4 @@
-// The contact's meetings, tasks and activity. The service keeps none of them for
+// The contact's meetings and tasks. The service keeps none of them for
 // contacts yet, so each section shows its empty state rather than made-up rows.
 
 function EmptySection({ title, empty }: { title: string; empty: string }) {
@@ -12,4 +12,3 @@ function EmptySection({ title, empty }: { title: string; empty: string }) {
 
 export const ContactMeetings = () => <EmptySection title="Meetings" empty="No meetings" />;
 export const ContactTasks = () => <EmptySection title="Tasks" empty="No tasks" />;
-export const ContactActivity = () => <EmptySection title="Activity" empty="No activity yet." />;

@@ -12,6 +12,9 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                  const std::string& memberWu);
 
 void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu);
+void seedInboxes(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
+                 const std::string& memberWu);
+
 void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu);
 
 void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
@@ -31,6 +34,7 @@ void seed(api::App& app) {
   facets::ensureSystemFacets(app.records, tx, org.id);
   seedRecords(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   seedChannels(app, tx, org.id, std::string(wuOwner["id"].as_string()));
+  seedInboxes(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   seedScheduling(app, tx, org.id, std::string(wuOwner["id"].as_string()));
   seedHistory(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   tx.commit();

@@ -211,3 +211,30 @@ test("members: managed by owners and admins, owners kept, owner granted only by 
   assert.equal(again.status, 200, "a removed member can be added back, and an owner can grant owner");
   assert.equal((await call(owner, "DELETE", `${base}/${again.body.id}`)).status, 409, "owners are never removed");
 });
+
+test("the demo workspace answers on Support by phone and SMS and on Sales by e-mail", async () => {
+  const inboxes = (await call(member, "GET", "/inboxes")).body;
+  const byName = (name) => inboxes.find((i) => i.name === name);
+  const support = byName("Support");
+  const sales = byName("Sales");
+  assert.ok(support && sales);
+  assert.notEqual(support.agentId, sales.agentId, "one agent per inbox");
+  for (const inbox of [support, sales]) assert.ok(inbox.businessHours.schedule.length > 0);
+
+  const [supportReceivers, salesReceivers] = await Promise.all(
+    [support, sales].map(async (i) => (await call(member, "GET", `/inboxes/${i.id}/receivers`)).body),
+  );
+  assert.deepEqual(
+    supportReceivers.map((r) => [r.type, r.channelPreference]),
+    [["phone", "sms_and_voice"]],
+  );
+  assert.deepEqual(
+    salesReceivers.map((r) => r.type),
+    ["email"],
+  );
+  const salesMembers = (await call(member, "GET", `/inboxes/${sales.id}/members`)).body;
+  assert.deepEqual(salesMembers.map((m) => [m.workspaceUser.email, m.role]).sort(), [
+    ["demo@example.com", "owner"],
+    ["member@example.com", "admin"],
+  ]);
+});

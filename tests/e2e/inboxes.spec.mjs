@@ -154,7 +154,10 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   await expect(page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Wholesale" })).toBeVisible();
 });
 
-test("someone who is not a member of an inbox sees its settings read-only", async ({ browser, service }) => {
+test("a non-member and a plain member see an inbox read-only; an admin edits it but cannot archive it", async ({
+  browser,
+  service,
+}) => {
   const owner = await service.signIn("demo@example.com");
   const made = await service.request("POST", "/inboxes", { cookie: owner, body: { prompt: "Private escalations" } });
   const context = await browser.newContext({ baseURL: service.appUrl });
@@ -169,6 +172,24 @@ test("someone who is not a member of an inbox sees its settings read-only", asyn
     page.getByRole("region", { name: "Members" }).getByRole("button", { name: "Add", exact: true }),
   ).toHaveCount(0);
   await expect(page.getByRole("region", { name: "Danger zone" })).toHaveCount(0);
+
+  // In the demo, Milo is a plain member of Support and an admin of Sales.
+  const inboxes = (await service.request("GET", "/inboxes", { cookie: owner })).body;
+  const idOf = (name) => inboxes.find((i) => i.name === name).id;
+  await page.goto(`/inboxes/${idOf("Support")}/settings`);
+  await expect(page.getByText("You don't have permission to edit this inbox.")).toBeVisible();
+  await expect(page.getByRole("textbox", { name: "Agent instructions" })).toBeDisabled();
+
+  await page.goto(`/inboxes/${idOf("Sales")}/settings`);
+  await expect(page.getByPlaceholder("Name", { exact: true })).toBeEnabled();
+  await expect(page.getByText("You don't have permission to edit this inbox.")).toHaveCount(0);
+  await expect(
+    page.getByRole("region", { name: "Members" }).getByRole("button", { name: "Add", exact: true }),
+  ).toBeVisible();
+  await expect(page.getByRole("region", { name: "Danger zone" })).toHaveCount(0);
+  await page.getByPlaceholder("Name", { exact: true }).fill("Sales team");
+  await page.getByRole("button", { name: "Save" }).click();
+  await expect(page.getByText("Settings saved.")).toBeVisible();
   await context.close();
 });
 

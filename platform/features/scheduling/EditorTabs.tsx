@@ -299,8 +299,12 @@ const ROWS = [
 export function NotificationsTab({ form, change }: TabProps) {
   const numbersQuery = useQuery(queries.channelPhoneNumbers.get());
   const domainsQuery = useQuery(queries.channelEmailDomains.get());
-  const numbers = qualifyingNumbers((numbersQuery.data ?? []) as PhoneNumber[]);
-  const domains = qualifyingDomains((domainsQuery.data ?? []) as EmailDomain[]);
+  // A number or domain chosen earlier stays listed even once it no longer qualifies,
+  // so the picker shows what a save keeps instead of "None".
+  const allNumbers = (numbersQuery.data ?? []) as PhoneNumber[];
+  const allDomains = (domainsQuery.data ?? []) as EmailDomain[];
+  const numbers = allNumbers.filter((n) => qualifyingNumbers([n]).length > 0 || n.id === form.phoneNumberId);
+  const domains = allDomains.filter((d) => qualifyingDomains([d]).length > 0 || d.id === form.emailDomainId);
   const domain = domains.find((d) => d.id === form.emailDomainId);
   const settings = form.notificationSettings;
   const setFlag = (flag: NotificationFlag, on: boolean) =>

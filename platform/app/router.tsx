@@ -309,7 +309,11 @@ const profileRoute = settingsScreen(
   "Profile",
   lazyRouteComponent(() => import("@/features/settings/ProfilePage"), "ProfilePage"),
 );
-const notificationSettingsRoute = settingsScreen("notifications", "Notifications");
+const notificationSettingsRoute = settingsScreen(
+  "notifications",
+  "Notifications",
+  lazyRouteComponent(() => import("@/features/notifications/NotificationSettingsPage"), "NotificationSettingsPage"),
+);
 const securityRoute = settingsScreen(
   "security",
   "Security & access",

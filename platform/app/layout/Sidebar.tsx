@@ -32,6 +32,7 @@ import { queries } from "@/app/queries";
 import { isMac } from "@/app/shortcuts";
 import { TessarindHeader } from "./TessarindHeader";
 import { TessarindInboxSidebar } from "@/features/inboxes/TessarindInboxSidebar";
+import { TessarindNotificationsPopover } from "@/features/notifications/TessarindNotificationsPopover";
 import { TessarindWorkspaceSwitcher } from "@/features/workspace/TessarindWorkspaceSwitcher";
 import { initialsOf } from "./initials";
 
@@ -129,6 +130,7 @@ export function Sidebar({ onOpenSearch }: { onOpenSearch: () => void }) {
         <Entry to="/up-next" icon={Sparkles}>
           Up next
         </Entry>
+        <TessarindNotificationsPopover entryClass={entryClass} />
         <TessarindInboxSidebar entryClass={entryClass} />
         <Group title="Your workspace">
           <Entry to="/schedules" icon={CalendarDays}>

@@ -17,7 +17,7 @@ import {
   User,
   type LucideIcon,
 } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { cn } from "@/components/ui/cn";
 import { queries } from "@/app/queries";
 import { queryKeys } from "@/app/query-keys";
@@ -63,6 +63,7 @@ export function ActivityTimeline({
 }) {
   const queryClient = useQueryClient();
   const feed = useQuery(queries.activities.byEntity(entityType, entityId));
+  useReloadWhenRecordChanges(entityId, entityType);
   const items = itemsOf(feed.data);
   return (
     <section className="flex flex-col gap-3" aria-label="Activity">
@@ -88,6 +89,24 @@ export function ActivityTimeline({
         </ol>
       )}
     </section>
+  );
+}
+
+/**
+ * Edits of the record elsewhere on the screen (its properties, its summary) reload its own
+ * queries; each such fresh answer may come with new activities, so the feed reloads too.
+ */
+function useReloadWhenRecordChanges(entityId: string, entityType: string) {
+  const queryClient = useQueryClient();
+  useEffect(
+    () =>
+      queryClient.getQueryCache().subscribe((event) => {
+        if (event.type !== "updated" || event.action.type !== "success") return;
+        const key = event.query.queryKey;
+        if (key[0] === "activities" || !key.includes(entityId)) return;
+        void queryClient.invalidateQueries({ queryKey: queryKeys.activities.byEntity(entityType, entityId) });
+      }),
+    [queryClient, entityId, entityType],
   );
 }
 

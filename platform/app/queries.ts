@@ -257,10 +257,11 @@ export const queries = {
   outbounds: {
     aggregateStats: () =>
       queryOptions({ queryKey: queryKeys.outbounds.aggregateStats, queryFn: data((o) => api.outbounds.stats.get(o)) }),
-    conversations: (id: string) =>
+    conversations: (id: string, p?: Q) =>
       queryOptions({
-        queryKey: queryKeys.outbounds.conversations(id),
-        queryFn: data((o) => api.outbounds({ id }).conversations.get(o)),
+        queryKey:
+          p === undefined ? queryKeys.outbounds.conversations(id) : [...queryKeys.outbounds.conversations(id), p],
+        queryFn: data((o) => api.outbounds({ id }).conversations.get(o), p),
       }),
     dailyActivity: (id: string) =>
       queryOptions({

@@ -26,6 +26,7 @@ import {
   schedulesSearch,
 } from "./search";
 import { contactListQuery } from "@/features/contacts/contacts-list";
+import { loadConversation, loadInboxConversations, loadOutboundConversations } from "@/features/conversations/loaders";
 import { homeViewPath } from "./home-view";
 import { resolveActiveWorkspace } from "./workspace";
 import { RootLayout } from "./layout/RootLayout";
@@ -215,8 +216,28 @@ const outboundRoute = createRoute({
 });
 const outboundOverviewRoute = screen(toMain, "outbound/$outboundId/overview", "Outbound overview");
 const outboundSettingsRoute = screen(toMain, "outbound/$outboundId/settings", "Outbound settings");
-const outboundConversationsRoute = screen(toMain, "outbound/$outboundId/conversations", "Outbound conversations");
-const outboundConversationRoute = screen(toMain, "outbound/$outboundId/conversations/$conversationId", "Conversation");
+const conversationScreen = (name: keyof typeof import("@/features/conversations/screens")) =>
+  lazyRouteComponent(() => import("@/features/conversations/screens"), name);
+const outboundConversationsRoute = createRoute({
+  getParentRoute: toMain,
+  path: "outbound/$outboundId/conversations",
+  staticData: { title: "Outbound conversations" },
+  loader: ({ context, params }) => loadOutboundConversations(context.queryClient, params.outboundId),
+  component: conversationScreen("OutboundConversationsScreen"),
+});
+const outboundConversationsIndexRoute = createRoute({
+  getParentRoute: () => outboundConversationsRoute,
+  path: "/",
+  component: conversationScreen("SelectConversation"),
+});
+const outboundConversationRoute = createRoute({
+  getParentRoute: () => outboundConversationsRoute,
+  path: "$conversationId",
+  staticData: { title: "Conversation" },
+  loader: ({ context, params }) =>
+    loadConversation(context.queryClient, { kind: "outbound", id: params.outboundId }, params.conversationId),
+  component: conversationScreen("OutboundConversationScreen"),
+});
 const inboxesRoute = createRoute({
   getParentRoute: toMain,
   path: "inboxes",
@@ -234,8 +255,26 @@ const inboxRoute = createRoute({
     throw redirect({ to: "/inboxes/$inboxId/conversations", params });
   },
 });
-const inboxConversationsRoute = screen(toMain, "inboxes/$inboxId/conversations", "Conversations");
-const inboxConversationRoute = screen(toMain, "inboxes/$inboxId/conversations/$conversationId", "Conversation");
+const inboxConversationsRoute = createRoute({
+  getParentRoute: toMain,
+  path: "inboxes/$inboxId/conversations",
+  staticData: { title: "Conversations" },
+  loader: ({ context, params }) => loadInboxConversations(context.queryClient, params.inboxId),
+  component: conversationScreen("InboxConversationsScreen"),
+});
+const inboxConversationsIndexRoute = createRoute({
+  getParentRoute: () => inboxConversationsRoute,
+  path: "/",
+  component: conversationScreen("SelectConversation"),
+});
+const inboxConversationRoute = createRoute({
+  getParentRoute: () => inboxConversationsRoute,
+  path: "$conversationId",
+  staticData: { title: "Conversation" },
+  loader: ({ context, params }) =>
+    loadConversation(context.queryClient, { kind: "inbox", id: params.inboxId }, params.conversationId),
+  component: conversationScreen("InboxConversationScreen"),
+});
 const inboxSettingsRoute = screen(toMain, "inboxes/$inboxId/settings", "Inbox settings", {
   beforeLoad: async ({ context, params }: { context: { queryClient: QueryClient }; params: { inboxId: string } }) => {
     const qc = context.queryClient;
@@ -425,13 +464,11 @@ export const routeTree = rootRoute.addChildren([
       outboundRoute,
       outboundOverviewRoute,
       outboundSettingsRoute,
-      outboundConversationsRoute,
-      outboundConversationRoute,
+      outboundConversationsRoute.addChildren([outboundConversationsIndexRoute, outboundConversationRoute]),
       inboxesRoute,
       inboxNewRoute,
       inboxRoute,
-      inboxConversationsRoute,
-      inboxConversationRoute,
+      inboxConversationsRoute.addChildren([inboxConversationsIndexRoute, inboxConversationRoute]),
       inboxSettingsRoute,
       adminRoute.addChildren([adminIndexRoute, adminUsersRoute, adminWaitlistRoute]),
     ]),

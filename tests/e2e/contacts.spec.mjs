@@ -72,7 +72,9 @@ test("a contact is created with a first name and a phone, listed by its name, an
   await expect(page.getByRole("heading", { name: "Renata Okoye" })).toBeVisible();
   await expect(page.getByRole("navigation", { name: "Breadcrumb" })).toContainText("Contacts");
   await expect(page.getByText("No meetings")).toBeVisible();
-  await expect(page.getByText("No activity yet.")).toBeVisible();
+  await expect(page.getByRole("region", { name: "Activity" }), "its creation is in its history").toContainText(
+    /Dana Demo\s*made 2 changes/,
+  );
 
   await page.goto("/contacts?detailObject=contact&detailId=ct_missing");
   await expect(page.getByTestId("contact-detail-panel").getByText("Contact not found")).toBeVisible();

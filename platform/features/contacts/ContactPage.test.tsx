@@ -34,7 +34,12 @@ afterEach(() => {
   cleanup();
   server.resetHandlers();
 });
-afterAll(() => server.close());
+// Hovering a suggestion row starts the hover card's open delay, whose timer outlives
+// the unmount; let it fire while the page environment still exists.
+afterAll(async () => {
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  server.close();
+});
 
 const definitions = [
   { id: "fd_first", key: "first_name", label: "First Name", dataType: "text", required: true },

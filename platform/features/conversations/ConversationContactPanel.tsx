@@ -20,7 +20,7 @@ export function ConversationContactPanel(props: {
   return (
     <aside
       aria-label="Contact details"
-      className="flex w-80 shrink-0 flex-col gap-6 overflow-y-auto border-l border-border p-4"
+      className="flex w-96 shrink-0 flex-col gap-6 overflow-y-auto border-l border-border p-4"
     >
       <div className="flex items-center gap-2">
         <h2 className="text-sm font-semibold">Contact details</h2>

@@ -61,7 +61,7 @@ export function ConversationsLayout({ parent }: { parent: ConversationParent }) 
     <div className="flex h-full min-h-0 flex-col">
       {parent.kind === "inbox" && <InboxHeader inboxId={parent.id} />}
       <div className="flex min-h-0 flex-1">
-        <aside aria-label="Conversation list" className="flex w-80 shrink-0 flex-col border-r border-border">
+        <aside aria-label="Conversation list" className="flex w-72 shrink-0 flex-col border-r border-border">
           <FilterBarProvider definitions={CONVERSATION_FILTER_FIELDS} filters={filters} onChange={setFilters}>
             <FilterBar hideLogicToggle className="min-h-12 border-b border-border px-3 py-2" />
           </FilterBarProvider>

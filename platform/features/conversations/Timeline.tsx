@@ -45,10 +45,10 @@ function Decision({ entry, now }: { entry: Extract<TimelineEntry, { kind: "decis
   const { decision, reasoning } = entry.decision.metadata ?? {};
   return (
     <div className="flex flex-col gap-1">
-      <p className="flex items-center gap-2 text-sm text-muted-foreground">
+      <p className="flex flex-wrap items-center gap-x-2 text-sm text-muted-foreground">
         <Sparkles className="size-3.5 shrink-0" aria-hidden />
         <span className="text-foreground">Tessarind decided to {decisionLabel(decision)}</span>
-        <span className="text-xs">{timelineTimeLabel(entry.decision.occurredAt, now)}</span>
+        <span className="text-xs whitespace-nowrap">{timelineTimeLabel(entry.decision.occurredAt, now)}</span>
       </p>
       {typeof reasoning === "string" && reasoning !== "" && (
         <p className="pl-5.5 text-sm whitespace-pre-wrap text-muted-foreground">{reasoning}</p>
@@ -77,12 +77,12 @@ function Message(props: {
   else body = <p className="text-sm break-words whitespace-pre-wrap">{messageBody(message)}</p>;
   return (
     <div className="flex flex-col gap-1.5">
-      <p className="flex items-center gap-2 text-sm">
+      <p className="flex flex-wrap items-center gap-x-2 text-sm">
         <span className="text-muted-foreground [&_svg]:size-3.5">
           <ChannelIcon type={message.channelType} />
         </span>
         <span className="font-medium">{senderName(message, props.users, props.contactLabel)}</span>
-        <span className="text-xs text-muted-foreground">{time}</span>
+        <span className="text-xs whitespace-nowrap text-muted-foreground">{time}</span>
       </p>
       {body}
     </div>

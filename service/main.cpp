@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     if (settings.demo) tsr::demo::seed(app);
     tsr::contacts::resumeQueuedSummaries(app.db, app.records, app.deferred, app.accounts.organizationIds());
     tsr::api::startUpkeep(app);
+    if (settings.demo && settings.dev) tsr::demo::startLiveActivity(app);
     tsr::http::StaticSite site(settings.uiDir);
     tsr::http::runServer(app, site);
     std::cout << "[service] stopped" << std::endl;

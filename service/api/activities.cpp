@@ -64,7 +64,9 @@ void attachRelated(App& app, const std::string& ws, json::object& a) {
     a["callMessage"] =
         json::object{{"recordingUrl", details.contains("recordingUrl") ? details["recordingUrl"] : nullptr},
                      {"transcript", details.contains("transcript") ? details["transcript"] : nullptr}};
-    // The duration is known once the call has ended, after its activity was written.
+    // The duration is known once the call has ended, after its activity was written. Adding
+    // keys above may have moved the object's storage, so the metadata is looked up again.
+    meta = a.if_contains("metadata");
     if (meta && meta->is_object() && !meta->as_object().contains("durationSeconds") &&
         details.contains("durationSeconds"))
       meta->as_object()["durationSeconds"] = details["durationSeconds"];

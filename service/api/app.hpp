@@ -129,6 +129,8 @@ void addAvailabilityRoutes(Routes& r);
 void addActivityRoutes(Routes& r);
 void addNoteRoutes(Routes& r);
 void addNotificationRoutes(Routes& r);
+void addConversationRoutes(Routes& r);
+void addRecordingRoutes(Routes& r);
 
 // The full routing table of the API port.
 const Routes& apiRoutes();

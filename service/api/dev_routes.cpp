@@ -18,9 +18,29 @@ void addDevRoutes(Routes& r) {
     auto f = c.body();
     std::string kind = f.requireString("kind", 40);
     std::string ws = f.requireString("workspaceId", 200);
+    demo::SimulateOptions options;
+    options.inboxId = f.optString("inboxId", 200).value_or("");
+    options.outcome = f.optString("outcome", 20).value_or("");
     f.finish();
     if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
-    return http::Response::json(200, demo::simulate(c.app, kind, ws));
+    return http::Response::json(200, demo::simulate(c.app, kind, ws, options));
+  });
+
+  // Bulk conversations of an inbox in one transaction, for load tests of the lists.
+  r.add("POST", "/dev/seed-conversations", Access::Public, [](Call& c) {
+    requireDevLoopback(c);
+    auto f = c.body();
+    std::string ws = f.requireString("workspaceId", 200);
+    std::string inbox = f.requireString("inboxId", 200);
+    int64_t conversations = f.optInt("conversations").value_or(0);
+    int64_t messages = f.optInt("messages").value_or(0);
+    int64_t longMessages = f.optInt("longConversationMessages").value_or(0);
+    f.finish();
+    if (conversations < 0 || conversations > 50000 || messages < 0 || messages > 1000000 || longMessages < 0 ||
+        longMessages > 5000)
+      throw ApiError(400, "At most 50000 conversations, 1000000 messages and 5000 in the long conversation");
+    if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
+    return http::Response::json(200, demo::seedLoad(c.app, ws, inbox, conversations, messages, longMessages));
   });
 
   // Bulk contacts in one transaction, for load tests of the change log. With

@@ -30,6 +30,8 @@ const Routes& apiRoutes() {
     addActivityRoutes(r);
     addNoteRoutes(r);
     addNotificationRoutes(r);
+    addConversationRoutes(r);
+    addRecordingRoutes(r);
     return r;
   }();
   return routes;

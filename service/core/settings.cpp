@@ -18,7 +18,8 @@ namespace tsr {
 
 std::string usage() {
   return "usage: tessarind-service --data DIR [--demo] [--dev] [--app-port N] [--api-port N] [--ui DIR]\n"
-         "                         [--releases DIR] [--allow-origin ORIGIN]... [--code-send-limit N]\n"
+         "                         [--releases DIR] [--recordings DIR] [--allow-origin ORIGIN]... [--code-send-limit "
+         "N]\n"
          "                         [--log-requests] [--max-connections N]\n";
 }
 
@@ -47,6 +48,14 @@ static std::string defaultUiDir(const char* argv0) {
   return "platform/dist";
 }
 
+static std::string defaultRecordingsDir(const char* argv0) {
+  // build/bin/tessarind-service → build/share/recordings
+  std::error_code ec;
+  fs::path exe = fs::canonical("/proc/self/exe", ec);
+  if (ec) exe = fs::absolute(argv0);
+  return (exe.parent_path().parent_path() / "share" / "recordings").string();
+}
+
 Settings parseCommandLine(int argc, char** argv) {
   Settings s;
   bool explicitOrigins = false;
@@ -70,6 +79,8 @@ Settings parseCommandLine(int argc, char** argv) {
       s.uiDir = value();
     else if (a == "--releases")
       s.releasesDir = value();
+    else if (a == "--recordings")
+      s.recordingsDir = value();
     else if (a == "--allow-origin") {
       s.allowedOrigins.push_back(value());
       explicitOrigins = true;
@@ -88,6 +99,7 @@ Settings parseCommandLine(int argc, char** argv) {
   (void)explicitOrigins;
   if (s.dataDir.empty()) s.dataDir = defaultDataDir();
   if (s.uiDir.empty()) s.uiDir = defaultUiDir(argc > 0 ? argv[0] : "tessarind-service");
+  if (s.recordingsDir.empty()) s.recordingsDir = defaultRecordingsDir(argc > 0 ? argv[0] : "tessarind-service");
   const std::string app = std::to_string(s.appPort);
   for (std::string o : {"http://127.0.0.1:" + app, "http://localhost:" + app, std::string("tessarind-app://localhost"),
                         std::string("http://127.0.0.1:3041"), std::string("http://localhost:3041")})

@@ -7,7 +7,8 @@ namespace tsr {
 struct Settings {
   std::string dataDir;
   std::string uiDir;
-  std::string releasesDir;  // empty: no release feed
+  std::string releasesDir;    // empty: no release feed
+  std::string recordingsDir;  // call recordings made at build time (<build>/share/recordings)
   bool demo = false;
   bool dev = false;
   int appPort = 4000;

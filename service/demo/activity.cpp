@@ -1,11 +1,263 @@
 #include "demo/activity.hpp"
 
 #include "contacts/interactions.hpp"
+#include "conversations/handoff.hpp"
+#include "conversations/recordings.hpp"
 #include "core/clock.hpp"
+#include "store/activity_recorder.hpp"
 
 namespace json = boost::json;
 
 namespace tsr::demo {
+
+namespace {
+
+constexpr int64_t kSecond = 1000;
+
+std::string text(const json::object& row, std::string_view key) {
+  auto* v = row.if_contains(key);
+  return v && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+int64_t number(const json::object& row, std::string_view key) {
+  auto* v = row.if_contains(key);
+  return v && v->is_number() ? v->to_number<int64_t>() : 0;
+}
+
+bool live(const json::object& row) {
+  auto* d = row.if_contains("deletedAt");
+  return !d || d->is_null();
+}
+
+std::string firstLine(const std::string& s) {
+  std::string flat;
+  for (char ch : s) flat += (ch == '\n' || ch == '\r') ? ' ' : ch;
+  // Whole characters only: never cut inside a UTF-8 sequence.
+  size_t cut = std::min<size_t>(flat.size(), 120);
+  while (cut > 0 && cut < flat.size() && (static_cast<unsigned char>(flat[cut]) & 0xC0) == 0x80) --cut;
+  return flat.substr(0, cut);
+}
+
+// A message with the contact: its last interaction moves forward.
+void interaction(Writer& w, const std::string& contactId, const std::string& at) {
+  if (contacts::recordInteraction(w.app.records, w.tx, w.actor, contactId, at))
+    w.written.push_back(json::object{{"table", "contact"}, {"id", contactId}});
+}
+
+json::object requireInbox(Writer& w, const std::string& inboxId) {
+  auto inbox = w.app.records.get(w.actor.workspaceId, "inbox", inboxId);
+  if (!inbox || !live(*inbox)) throw ApiError(404, "Unknown inbox");
+  return *inbox;
+}
+
+std::string timeZoneOf(Writer& w) {
+  for (auto& p : w.app.records.list(w.actor.workspaceId, "workspacePreference")) {
+    auto* owner = p.if_contains("workspaceUserId");
+    if (owner && !owner->is_null()) continue;
+    if (auto* data = p.if_contains("data"); data && data->is_object())
+      if (auto zone = text(data->as_object(), "timezone"); !zone.empty()) return zone;
+  }
+  return "America/Toronto";
+}
+
+// Adds to the inbox's counters (its row is made when missing).
+void countOn(Writer& w, const std::string& inboxId, std::initializer_list<std::pair<const char*, int64_t>> steps) {
+  auto rows = w.app.records.list(w.actor.workspaceId, "inboxStat", "inboxId", inboxId);
+  std::string id = rows.empty() ? w.put("inboxStat", {{"inboxId", inboxId}}) : text(rows.front(), "id");
+  auto row = rows.empty() ? *w.app.records.get(w.actor.workspaceId, "inboxStat", id) : rows.front();
+  json::object changes;
+  for (auto& [column, by] : steps) changes[column] = std::max<int64_t>(0, number(row, column) + by);
+  w.change("inboxStat", id, changes);
+}
+
+struct Thread {
+  std::string inboxId, conversationId, contactId;
+  int64_t sequence = 0;
+};
+
+std::string newConversation(Writer& w, const Thread& t, const std::string& at, const std::string& goal,
+                            const std::string& sentiment) {
+  auto inbox = requireInbox(w, t.inboxId);
+  json::object f{{"agentId", inbox.at("agentId")},
+                 {"contactId", t.contactId},
+                 {"inboxId", t.inboxId},
+                 {"origin", "inbound"},
+                 {"goal", goal},
+                 {"status", "active"},
+                 {"lastMessageAt", at}};
+  if (!sentiment.empty()) f["sentiment"] = sentiment;
+  std::string id = w.put("conversation", f);
+  countOn(w, t.inboxId, {{"totalConversations", 1}, {"activeConversations", 1}});
+  return id;
+}
+
+std::string addMessage(Writer& w, Thread& t, const std::string& channel, const std::string& column,
+                       const std::string& channelId, const std::string& at, const std::string& preview,
+                       const std::string& role) {
+  std::string id = w.put("conversationMessage", {{"conversationId", t.conversationId},
+                                                 {"channelType", channel},
+                                                 {column, channelId},
+                                                 {"messageAt", at},
+                                                 {"preview", firstLine(preview)},
+                                                 {"role", role},
+                                                 {"sequence", ++t.sequence}});
+  w.change("conversation", t.conversationId, {{"lastMessageAt", at}});
+  countOn(w, t.inboxId, {{role == "agent" ? "messagesSent" : "messagesReceived", 1}});
+  interaction(w, t.contactId, at);
+  return id;
+}
+
+std::string decide(Writer& w, const Thread& t, const std::string& decision, const std::string& reasoning,
+                   const std::string& at) {
+  auto e = store::activityOf("ai_decision", "conversation", t.conversationId,
+                             json::object{{"decision", decision}, {"reasoning", reasoning}});
+  e.related.emplace_back("contact", t.contactId);
+  e.occurredAt = at;
+  std::string id = store::recordActivity(w.app.records, w.tx, w.actor, e);
+  w.written.push_back(json::object{{"table", "auditActivity"}, {"id", id}});
+  return id;
+}
+
+void notifyAll(Writer& w, const std::string& title, const std::string& body, const Thread& t) {
+  for (auto& wu : w.app.records.list(w.actor.workspaceId, "workspaceUser", "status", std::string("active"))) {
+    w.put("notification", {{"workspaceUserId", wu["id"]},
+                           {"title", title},
+                           {"body", firstLine(body)},
+                           {"type", "conversation"},
+                           {"relatedEntityType", "conversation"},
+                           {"relatedEntityId", t.conversationId},
+                           {"href", "/inboxes/" + t.inboxId + "/conversations/" + t.conversationId}});
+  }
+}
+
+// The conversation goes to a person of the inbox's team, chosen by its strategy.
+void handOff(Writer& w, const Thread& t, const std::string& at, json::object& out) {
+  const auto& ws = w.actor.workspaceId;
+  auto inbox = requireInbox(w, t.inboxId);
+  auto members = w.app.records.list(ws, "inboxMember", "inboxId", t.inboxId);
+  std::vector<conversations::Candidate> team;
+  for (auto& m : members) {
+    auto flag = [&](const char* key) {
+      auto* v = m.if_contains(key);
+      return !v || !v->is_bool() || v->as_bool();
+    };
+    team.push_back({text(m, "id"), text(m, "workspaceUserId"), flag("canBeAssigned"), flag("isActive"),
+                    number(m, "activeConversationCount"), std::max<int64_t>(1, number(m, "weight")),
+                    text(m, "lastAssignedAt")});
+  }
+  std::string owner;
+  if (auto contact = w.app.records.get(ws, "contact", t.contactId)) owner = text(*contact, "ownerWorkspaceUserId");
+  auto strategy = text(inbox, "assignmentStrategy");
+  auto chosen = conversations::chooseMember(team, strategy.empty() ? "round_robin" : strategy, owner);
+  json::object fields{{"status", "handed_off"}, {"handedOffAt", at}};
+  out["status"] = "handed_off";
+  out["inboxMemberId"] = nullptr;
+  out["handedOffToWorkspaceUserId"] = nullptr;
+  if (chosen) {
+    auto& member = *std::find_if(members.begin(), members.end(), [&](auto& m) { return text(m, "id") == *chosen; });
+    std::string wu = text(member, "workspaceUserId");
+    fields["handedOffToWorkspaceUserId"] = wu;
+    fields["assignedToInboxMemberId"] = *chosen;
+    fields["assignedAt"] = at;
+    w.change("inboxMember", *chosen,
+             {{"activeConversationCount", number(member, "activeConversationCount") + 1}, {"lastAssignedAt", at}});
+    out["inboxMemberId"] = *chosen;
+    out["handedOffToWorkspaceUserId"] = wu;
+    if (store::notify(w.app.records, w.tx, w.actor,
+                      {wu, "conversation", "A conversation was handed to you", std::string("Tessarind handed it over"),
+                       "/inboxes/" + t.inboxId + "/conversations/" + t.conversationId, std::string("conversation"),
+                       t.conversationId})) {
+      auto told = w.app.records.list(ws, "notification", "workspaceUserId", wu);
+      w.written.push_back(json::object{{"table", "notification"}, {"id", told.back().at("id")}});
+    }
+  }
+  w.change("conversation", t.conversationId, fields);
+  countOn(w, t.inboxId, {{"handedOff", 1}, {"activeConversations", -1}});
+}
+
+// What the agent does after the contact's message at `at`: answers (through
+// `answer`, which writes the reply and answers its time) or not, and leaves the
+// conversation open, completes it or hands it off.
+void agentTurn(Writer& w, const Thread& t, const std::string& channel, int64_t atMs, const AgentTurn& turn,
+               const std::function<int64_t(int64_t)>& answer, json::object& out) {
+  auto inbox = requireInbox(w, t.inboxId);
+  Outcome outcome = turn.outcome;
+  json::array decisions;
+  std::string decideAt = isoFromMs(atMs + turn.replyDelayMs / 4);
+  if (outcome == Outcome::Auto) {
+    conversations::Routing routing;
+    routing.agentTrafficPercent =
+        static_cast<int>(inbox.if_contains("agentTrafficPercent") && inbox.at("agentTrafficPercent").is_number()
+                             ? inbox.at("agentTrafficPercent").to_number<int64_t>()
+                             : 100);
+    if (auto* hours = inbox.if_contains("businessHours")) routing.businessHours = *hours;
+    auto moment = conversations::weekMomentIn(timeZoneOf(w), atMs);
+    auto first = conversations::firstResponder(routing, moment, turn.roll);
+    if (first != conversations::FirstResponder::Agent) {
+      decisions.push_back(json::value(
+          decide(w, t, "hand_off",
+                 first == conversations::FirstResponder::PersonOutsideHours
+                     ? "The message arrived outside the inbox's business hours, so a person of the team takes it."
+                     : "This conversation falls in the share of traffic the inbox routes to people (" +
+                           std::to_string(100 - routing.agentTrafficPercent) + "%).",
+                 decideAt)));
+      handOff(w, t, decideAt, out);
+      out["decisionIds"] = std::move(decisions);
+      return;
+    }
+    // Most conversations stay with the agent; some end at once, a few need a person.
+    int pick = (turn.roll * 7 + 3) % 100;
+    outcome = pick < 15 ? Outcome::HandOff : pick < 50 ? Outcome::Complete : Outcome::Respond;
+  }
+  out["status"] = "active";
+  if (outcome == Outcome::Unsubscribe) {
+    decisions.push_back(json::value(decide(
+        w, t, "unsubscribe", "The contact asked not to be contacted again; no more messages are sent.", decideAt)));
+    w.change("conversation", t.conversationId, {{"status", "unsubscribed"}});
+    countOn(w, t.inboxId, {{"unsubscribed", 1}, {"activeConversations", -1}});
+    out["status"] = "unsubscribed";
+    out["decisionIds"] = std::move(decisions);
+    return;
+  }
+  const char* respond = channel == "sms" ? "send_sms" : channel == "email" ? "send_email" : "respond";
+  decisions.push_back(json::value(decide(w, t, respond,
+                                         channel == "call" ? "The caller's question could be answered on the call."
+                                                           : "The contact asked a question the knowledge base answers.",
+                                         decideAt)));
+  int64_t lastMs = answer ? answer(atMs) : atMs + turn.replyDelayMs / 4;
+  std::string after = isoFromMs(lastMs + turn.replyDelayMs / 10);
+  if (outcome == Outcome::Complete) {
+    decisions.push_back(
+        json::value(decide(w, t, "complete", "The contact's request was handled and nothing is left to do.", after)));
+    w.change("conversation", t.conversationId, {{"status", "completed"}, {"completedAt", after}});
+    countOn(w, t.inboxId, {{"completedConversations", 1}, {"activeConversations", -1}});
+    out["status"] = "completed";
+  } else if (outcome == Outcome::HandOff) {
+    decisions.push_back(json::value(
+        decide(w, t, "hand_off", "The contact asked for something only a person of the team can decide.", after)));
+    handOff(w, t, after, out);
+  } else {
+    decisions.push_back(json::value(decide(w, t, "wait", "Waiting for the contact to answer.", after)));
+  }
+  out["decisionIds"] = std::move(decisions);
+}
+
+const std::vector<std::pair<std::string, std::string>> kFallbackTranscript = {
+    {"Agent", "Thanks for calling, how can I help?"},
+    {"Caller", "Hi, I'd like to know if you have an opening this Friday afternoon."},
+    {"Agent", "We do, 2:30 PM is free. Shall I book it for you?"},
+    {"Caller", "Yes please, that works."}};
+
+}  // namespace
+
+Outcome outcomeNamed(const std::string& name) {
+  if (name.empty() || name == "auto") return Outcome::Auto;
+  if (name == "respond") return Outcome::Respond;
+  if (name == "complete") return Outcome::Complete;
+  if (name == "handoff") return Outcome::HandOff;
+  if (name == "unsubscribe") return Outcome::Unsubscribe;
+  throw ApiError(400, "outcome must be one of auto, respond, complete, handoff, unsubscribe");
+}
 
 std::string Writer::put(std::string_view entity, json::object fields) {
   auto row = app.records.insert(tx, actor, entity, fields);
@@ -25,6 +277,29 @@ std::string Writer::firstId(std::string_view entity, const std::string& column, 
   return rows.empty() ? std::string() : std::string(rows.front()["id"].as_string());
 }
 
+InboxLine inboxFor(Writer& w, const std::string& channel, const std::string& inboxId) {
+  const auto& ws = w.actor.workspaceId;
+  std::string type = channel == "email" ? "email" : "phone";
+  std::string refused = channel == "sms" ? "voice_only" : channel == "call" ? "sms_only" : "";
+  for (auto& inbox : w.app.records.list(ws, "inbox")) {
+    if (!inboxId.empty() && text(inbox, "id") != inboxId) continue;
+    if (text(inbox, "status") == "archived") continue;
+    for (auto& r : w.app.records.list(ws, "inboxReceiver", "inboxId", text(inbox, "id"))) {
+      if (text(r, "type") != type || text(r, "status") != "active") continue;
+      if (!refused.empty() && text(r, "channelPreference") == refused) continue;
+      std::string address = text(r, "emailAddress");
+      if (type == "phone") {
+        auto number = w.app.records.get(ws, "channelPhoneNumber", text(r, "channelPhoneNumberId"));
+        if (!number || !live(*number)) continue;
+        address = text(*number, "phoneNumber");
+      }
+      return {text(inbox, "id"), address};
+    }
+  }
+  throw ApiError(409, channel == "email" ? "The workspace has no inbox with an active email address"
+                                         : "The workspace has no inbox with an active phone number");
+}
+
 std::string contactFor(Writer& w, const Caller& c, const std::string& ownerWu) {
   if (!c.phone.empty()) {
     if (auto id = w.firstId("contact", "phoneNumber", c.phone); !id.empty()) return id;
@@ -39,176 +314,171 @@ std::string contactFor(Writer& w, const Caller& c, const std::string& ownerWu) {
   return w.put("contact", f);
 }
 
-// A message with the contact: its last interaction moves forward.
-static void interaction(Writer& w, const std::string& contactId, const std::string& at) {
-  if (contacts::recordInteraction(w.app.records, w.tx, w.actor, contactId, at))
-    w.written.push_back(json::object{{"table", "contact"}, {"id", contactId}});
-}
-
-static std::string inboxAgent(Writer& w, const std::string& inboxId) {
-  auto inbox = w.app.records.get(w.actor.workspaceId, "inbox", inboxId);
-  if (!inbox) throw ApiError(404, "Unknown inbox");
-  return std::string(inbox->at("agentId").as_string());
-}
-
-static std::string inboxNumber(Writer& w) {
-  auto rows = w.app.records.list(w.actor.workspaceId, "channelPhoneNumber");
-  return rows.empty() ? "+15550100100" : std::string(rows.front()["phoneNumber"].as_string());
-}
-
-static std::string newConversation(Writer& w, const std::string& contactId, const std::string& inboxId,
-                                   const std::string& at, const std::string& goal) {
-  return w.put("conversation", {{"agentId", inboxAgent(w, inboxId)},
-                                {"contactId", contactId},
-                                {"inboxId", inboxId},
-                                {"origin", "inbound"},
-                                {"goal", goal},
-                                {"status", "active"},
-                                {"lastMessageAt", at},
-                                {"sentiment", "neutral"}});
-}
-
-static void notifyAll(Writer& w, const std::string& title, const std::string& body, const std::string& type,
-                      const std::string& entityType, const std::string& entityId, const std::string& href) {
-  for (auto& wu : w.app.records.list(w.actor.workspaceId, "workspaceUser", "status", std::string("active"))) {
-    w.put("notification", {{"workspaceUserId", wu["id"]},
-                           {"title", title},
-                           {"body", body},
-                           {"type", type},
-                           {"relatedEntityType", entityType},
-                           {"relatedEntityId", entityId},
-                           {"href", href}});
-  }
-}
-
 json::object inboundCall(Writer& w, const Caller& c, const std::string& inboxId, int64_t atMs,
-                         const std::vector<std::pair<std::string, std::string>>& transcript) {
+                         const std::vector<std::pair<std::string, std::string>>& transcript,
+                         const std::string& recording, const AgentTurn& turn) {
   std::string at = isoFromMs(atMs);
-  std::string contactId = contactFor(w, c, "");
-  std::string conv = newConversation(w, contactId, inboxId, at, "Answer the caller's question");
+  Thread t{inboxId, {}, contactFor(w, c, ""), 0};
+  std::string lineNumber;
+  try {
+    lineNumber = inboxFor(w, "call", inboxId).address;
+  } catch (const ApiError&) {
+    lineNumber = "+15550100100";  // an inbox without a line still shows its calls
+  }
+  t.conversationId = newConversation(w, t, at, "Answer the caller's question", turn.sentiment);
+
+  json::array lines;
+  double duration = 0;
+  const auto* rec = recording.empty() ? nullptr : conversations::findRecording(w.app.settings.recordingsDir, recording);
+  if (rec) {
+    lines = rec->transcript;
+    duration = rec->durationSeconds;
+  } else {
+    int64_t s = 0;
+    for (auto& [speaker, line] : transcript.empty() ? kFallbackTranscript : transcript) {
+      lines.push_back(json::object{{"speaker", speaker}, {"text", line}, {"timestamp", s}});
+      s += 3 + static_cast<int64_t>(line.size() / 15);
+    }
+    duration = static_cast<double>(s);
+  }
   std::string call = w.put("channelCallMessage", {{"direction", "inbound"},
                                                   {"fromNumber", c.phone},
-                                                  {"toNumber", inboxNumber(w)},
-                                                  {"contactId", contactId},
-                                                  {"conversationId", conv},
+                                                  {"toNumber", lineNumber},
+                                                  {"contactId", t.contactId},
+                                                  {"conversationId", t.conversationId},
                                                   {"status", "completed"},
                                                   {"transcriptionStatus", "completed"},
                                                   {"summaryStatus", "completed"}});
-  json::array lines;
-  int64_t t = 0;
-  for (auto& [speaker, text] : transcript) {
-    lines.push_back(json::object{{"speaker", speaker}, {"text", text}, {"timestamp", t}});
-    t += 6 + static_cast<int64_t>(text.size() / 18);
-  }
-  w.app.records.setDetails(w.actor.workspaceId, call,
-                           {{"durationSeconds", t}, {"recordingUrl", nullptr}, {"transcript", std::move(lines)}});
-  std::string preview = transcript.empty() ? "Call" : transcript.back().second.substr(0, 120);
-  std::string msg = w.put("conversationMessage", {{"conversationId", conv},
-                                                  {"channelType", "call"},
-                                                  {"channelCallMessageId", call},
-                                                  {"messageAt", at},
-                                                  {"preview", preview},
-                                                  {"role", "contact"},
-                                                  {"sequence", 1}});
-  w.put("auditActivity", {{"action", "call_completed"},
-                          {"entityType", "contact"},
-                          {"entityId", contactId},
-                          {"callMessageId", call},
-                          {"occurredAt", at}});
-  w.put("auditActivity",
-        {{"action", "ai_decision"},
-         {"entityType", "conversation"},
-         {"entityId", conv},
-         {"occurredAt", at},
-         {"metadata", json::object{{"decision", "continue"},
-                                   {"reasoning", "The caller's question was answered; no hand-off needed."}}}});
-  interaction(w, contactId, at);
-  notifyAll(w, "New call from " + c.firstName + " " + c.lastName, preview, "conversation", "conversation", conv,
-            "/inboxes/" + inboxId + "/conversations/" + conv);
-  return {{"contactId", contactId}, {"conversationId", conv}, {"callMessageId", call}, {"conversationMessageId", msg}};
+  json::object details{{"durationSeconds", duration}, {"transcript", lines}};
+  if (rec) details["recording"] = rec->name;
+  w.app.records.setDetails(w.actor.workspaceId, call, details);
+  std::string preview = "Call";
+  if (!lines.empty()) preview = text(lines.back().as_object(), "text");
+  std::string msg = addMessage(w, t, "call", "channelCallMessageId", call, at, preview, "contact");
+  json::object out{{"inboxId", inboxId},
+                   {"contactId", t.contactId},
+                   {"conversationId", t.conversationId},
+                   {"callMessageId", call},
+                   {"conversationMessageId", msg}};
+  int64_t endMs = atMs + static_cast<int64_t>(duration * 1000);
+  agentTurn(w, t, "call", endMs, turn, nullptr, out);
+  if (turn.announce) notifyAll(w, "New call from " + c.firstName + " " + c.lastName, preview, t);
+  return out;
 }
 
-json::object inboundSms(Writer& w, const Caller& c, const std::string& inboxId, int64_t atMs, const std::string& text,
-                        const std::string& reply) {
+json::object inboundSms(Writer& w, const Caller& c, const std::string& inboxId, int64_t atMs, const std::string& body,
+                        const std::string& reply, const AgentTurn& turn, const std::string& followUp) {
   std::string at = isoFromMs(atMs);
-  std::string contactId = contactFor(w, c, "");
-  std::string conv = newConversation(w, contactId, inboxId, at, "Reply to the text message");
-  std::string number = inboxNumber(w);
-  std::string sms = w.put("channelSmsMessage", {{"direction", "inbound"},
-                                                {"fromNumber", c.phone},
-                                                {"toNumber", number},
-                                                {"messageBody", text},
-                                                {"contactId", contactId},
-                                                {"conversationId", conv},
-                                                {"status", "received"},
-                                                {"sentAt", at}});
-  std::string msg = w.put("conversationMessage", {{"conversationId", conv},
-                                                  {"channelType", "sms"},
-                                                  {"channelSmsMessageId", sms},
-                                                  {"messageAt", at},
-                                                  {"preview", text.substr(0, 120)},
-                                                  {"role", "contact"},
-                                                  {"sequence", 1}});
-  json::object out{
-      {"contactId", contactId}, {"conversationId", conv}, {"smsMessageId", sms}, {"conversationMessageId", msg}};
-  if (!reply.empty()) {
-    std::string replyAt = isoFromMs(atMs + 20000);
-    std::string out2 = w.put("channelSmsMessage", {{"direction", "outbound"},
-                                                   {"fromNumber", number},
-                                                   {"toNumber", c.phone},
-                                                   {"messageBody", reply},
-                                                   {"contactId", contactId},
-                                                   {"conversationId", conv},
-                                                   {"status", "delivered"},
-                                                   {"sentAt", replyAt},
-                                                   {"deliveredAt", replyAt}});
-    w.put("conversationMessage", {{"conversationId", conv},
-                                  {"channelType", "sms"},
-                                  {"channelSmsMessageId", out2},
-                                  {"messageAt", replyAt},
-                                  {"preview", reply.substr(0, 120)},
-                                  {"role", "agent"},
-                                  {"sequence", 2}});
-    w.change("conversation", conv, {{"lastMessageAt", replyAt}});
-    out["replySmsMessageId"] = out2;
+  Thread t{inboxId, {}, contactFor(w, c, ""), 0};
+  std::string line;
+  try {
+    line = inboxFor(w, "sms", inboxId).address;
+  } catch (const ApiError&) {
+    line = "+15550100100";
   }
-  interaction(w, contactId, reply.empty() ? at : isoFromMs(atMs + 20000));
-  notifyAll(w, "New text from " + c.firstName + " " + c.lastName, text.substr(0, 120), "conversation", "conversation",
-            conv, "/inboxes/" + inboxId + "/conversations/" + conv);
+  t.conversationId = newConversation(w, t, at, "Reply to the text message", turn.sentiment);
+  auto sendText = [&](const std::string& from, const std::string& to, const std::string& words, const std::string& when,
+                      bool inbound) {
+    json::object f{{"direction", inbound ? "inbound" : "outbound"},
+                   {"fromNumber", from},
+                   {"toNumber", to},
+                   {"phoneNumberId", w.firstId("channelPhoneNumber", "phoneNumber", inbound ? to : from)},
+                   {"messageBody", words},
+                   {"contactId", t.contactId},
+                   {"conversationId", t.conversationId},
+                   {"segmentCount", "1"},
+                   {"status", inbound ? "received" : "delivered"},
+                   {"sentAt", when}};
+    if (!inbound) f["deliveredAt"] = when;
+    std::string sms = w.put("channelSmsMessage", f);
+    std::string msg = addMessage(w, t, "sms", "channelSmsMessageId", sms, when, words, inbound ? "contact" : "agent");
+    return std::make_pair(sms, msg);
+  };
+  auto [sms, msg] = sendText(c.phone, line, body, at, true);
+  json::object out{{"inboxId", inboxId},
+                   {"contactId", t.contactId},
+                   {"conversationId", t.conversationId},
+                   {"smsMessageId", sms},
+                   {"conversationMessageId", msg}};
+  auto answer = [&](int64_t fromMs) -> int64_t {
+    if (reply.empty()) return fromMs;
+    int64_t replyMs = fromMs + turn.replyDelayMs;
+    out["replySmsMessageId"] = sendText(line, c.phone, reply, isoFromMs(replyMs), false).first;
+    if (followUp.empty()) return replyMs;
+    int64_t laterMs = replyMs + 4 * 60 * kSecond;
+    out["followUpSmsMessageId"] = sendText(c.phone, line, followUp, isoFromMs(laterMs), true).first;
+    return laterMs;
+  };
+  agentTurn(w, t, "sms", atMs, turn, answer, out);
+  if (turn.announce) notifyAll(w, "New text from " + c.firstName + " " + c.lastName, body, t);
   return out;
 }
 
 json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId, int64_t atMs,
-                          const std::string& subject, const std::string& body) {
+                          const std::string& subject, const std::string& body, const std::string& reply,
+                          const AgentTurn& turn, const std::string& followUp) {
   std::string at = isoFromMs(atMs);
-  std::string contactId = contactFor(w, c, "");
-  std::string conv = newConversation(w, contactId, inboxId, at, "Answer the e-mail");
-  std::string email = w.put("channelEmailMessage", {{"direction", "inbound"},
-                                                    {"fromAddress", c.email},
-                                                    {"toAddresses", json::array{"hello@demo-workspace.example"}},
-                                                    {"subject", subject},
-                                                    {"contactId", contactId},
-                                                    {"status", "received"},
-                                                    {"sentAt", at},
-                                                    {"deliveredAt", at}});
-  w.app.records.setDetails(w.actor.workspaceId, email, {{"textBody", body}, {"conversationId", conv}});
-  std::string msg = w.put("conversationMessage", {{"conversationId", conv},
-                                                  {"channelType", "email"},
-                                                  {"channelEmailMessageId", email},
-                                                  {"messageAt", at},
-                                                  {"preview", body.substr(0, 120)},
-                                                  {"role", "contact"},
-                                                  {"sequence", 1}});
-  w.put("auditActivity", {{"action", "email_received"},
-                          {"entityType", "contact"},
-                          {"entityId", contactId},
-                          {"emailMessageId", email},
-                          {"occurredAt", at}});
-  interaction(w, contactId, at);
-  notifyAll(w, "New e-mail from " + c.firstName + " " + c.lastName, subject, "conversation", "conversation", conv,
-            "/inboxes/" + inboxId + "/conversations/" + conv);
-  return {
-      {"contactId", contactId}, {"conversationId", conv}, {"emailMessageId", email}, {"conversationMessageId", msg}};
+  Thread t{inboxId, {}, contactFor(w, c, ""), 0};
+  std::string address;
+  try {
+    address = inboxFor(w, "email", inboxId).address;
+  } catch (const ApiError&) {
+    address = "hello@demo-workspace.example";
+  }
+  t.conversationId = newConversation(w, t, at, "Answer the e-mail", turn.sentiment);
+  std::string domain = address.substr(address.find('@') + 1);
+  std::string domainId = w.firstId("channelEmailDomain", "domain", domain);
+  std::string thread = "<" + t.conversationId + "@" + domain + ">";
+  std::string previousId;
+  auto mail = [&](bool inbound, const std::string& words, const std::string& when) {
+    std::string messageId = "<" + t.conversationId + "." + std::to_string(t.sequence + 1) + "@" +
+                            (inbound ? c.email.substr(c.email.find('@') + 1) : domain) + ">";
+    json::object f{{"direction", inbound ? "inbound" : "outbound"},
+                   {"fromAddress", inbound ? c.email : address},
+                   {"toAddresses", json::array{json::string(inbound ? address : c.email)}},
+                   {"subject", t.sequence == 0 ? subject : "Re: " + subject},
+                   {"contactId", t.contactId},
+                   {"messageId", messageId},
+                   {"threadId", thread},
+                   {"status", inbound ? "received" : "delivered"},
+                   {"sentAt", when},
+                   {"deliveredAt", when}};
+    if (!previousId.empty()) f["inReplyTo"] = previousId;
+    if (!domainId.empty()) f["emailDomainId"] = domainId;
+    previousId = messageId;
+    std::string email = w.put("channelEmailMessage", f);
+    w.app.records.setDetails(w.actor.workspaceId, email, {{"textBody", words}, {"conversationId", t.conversationId}});
+    std::string msg =
+        addMessage(w, t, "email", "channelEmailMessageId", email, when, words, inbound ? "contact" : "agent");
+    return std::make_pair(email, msg);
+  };
+  auto [email, msg] = mail(true, body, at);
+  json::object out{{"inboxId", inboxId},
+                   {"contactId", t.contactId},
+                   {"conversationId", t.conversationId},
+                   {"emailMessageId", email},
+                   {"conversationMessageId", msg}};
+  auto answer = [&](int64_t fromMs) -> int64_t {
+    if (reply.empty()) return fromMs;
+    int64_t replyMs = fromMs + turn.replyDelayMs;
+    out["replyEmailMessageId"] = mail(false, reply, isoFromMs(replyMs)).first;
+    if (followUp.empty()) return replyMs;
+    int64_t laterMs = replyMs + 2 * 3600 * kSecond;
+    // Mail programs quote the message answered below the new text.
+    std::string quoted = followUp + "\n\nOn " + isoFromMs(replyMs).substr(0, 10) + ", " + address + " wrote:\n";
+    size_t start = 0;
+    while (start <= reply.size()) {
+      size_t end = reply.find('\n', start);
+      if (end == std::string::npos) end = reply.size();
+      quoted += "> " + reply.substr(start, end - start) + "\n";
+      start = end + 1;
+    }
+    out["followUpEmailMessageId"] = mail(true, quoted, isoFromMs(laterMs)).first;
+    return laterMs;
+  };
+  agentTurn(w, t, "email", atMs, turn, answer, out);
+  if (turn.announce) notifyAll(w, "New e-mail from " + c.firstName + " " + c.lastName, subject, t);
+  return out;
 }
 
 std::string facetSuggestion(Writer& w, const std::string& contactId, const std::string& why) {
@@ -234,7 +504,14 @@ json::object aiSuggestion(Writer& w, const std::string& contactId, const std::st
                                             {"dueDateHint", "tomorrow"},
                                             {"sourceType", "conversation"},
                                             {"status", "pending"}});
-  notifyAll(w, "New AI suggestion", title, "task_suggestion", "taskSuggestion", id, "/tasks");
+  for (auto& wu : w.app.records.list(w.actor.workspaceId, "workspaceUser", "status", std::string("active")))
+    w.put("notification", {{"workspaceUserId", wu["id"]},
+                           {"title", "New AI suggestion"},
+                           {"body", title},
+                           {"type", "task_suggestion"},
+                           {"relatedEntityType", "taskSuggestion"},
+                           {"relatedEntityId", id},
+                           {"href", "/tasks"}});
   return {{"taskSuggestionId", id}, {"contactId", contactId}};
 }
 

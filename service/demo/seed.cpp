@@ -19,6 +19,7 @@ void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, con
 
 void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
                  const std::string& memberWu);
+void seedConversations(api::App& app, store::Db::Tx& tx, const std::string& ws);
 
 void seed(api::App& app) {
   if (app.accounts.userByEmail("demo@example.com")) return;
@@ -36,6 +37,7 @@ void seed(api::App& app) {
   seedChannels(app, tx, org.id, std::string(wuOwner["id"].as_string()));
   seedInboxes(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   seedScheduling(app, tx, org.id, std::string(wuOwner["id"].as_string()));
+  seedConversations(app, tx, org.id);
   seedHistory(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
   tx.commit();
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;

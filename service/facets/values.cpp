@@ -2,12 +2,14 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "core/clock.hpp"
 #include "core/json_util.hpp"
 #include "core/limits.hpp"
 #include "facets/system.hpp"
 #include "facets/types.hpp"
+#include "store/record_query.hpp"
 
 namespace json = boost::json;
 
@@ -218,6 +220,33 @@ json::array recordFacetValues(store::Records& records, const std::string& ws, co
   for (auto& row : records.list(ws, "facetValue", "targetObjectId", text(record, "id")))
     if (text(row, "targetObjectType") == objectType) out.push_back(row);
   return out;
+}
+
+void attachFacetValues(store::Records& records, store::Db& db, const std::string& ws, const std::string& objectType,
+                       std::vector<json::object*>& rows) {
+  std::vector<json::object> columns;
+  for (auto& def : records.list(ws, "facetDefinition", "targetObjectType", objectType))
+    if (text(def, "storage") == "static_field") columns.push_back(std::move(def));
+  std::vector<std::string> ids;
+  for (auto* row : rows) ids.push_back(text(*row, "id"));
+  std::unordered_map<std::string, std::vector<json::object>> stored;
+  // Bound parameters per statement stay well under SQLite's limit.
+  constexpr size_t kChunk = 500;
+  for (size_t i = 0; i < ids.size(); i += kChunk) {
+    std::vector<std::string> part(ids.begin() + static_cast<std::ptrdiff_t>(i),
+                                  ids.begin() + static_cast<std::ptrdiff_t>(std::min(ids.size(), i + kChunk)));
+    for (auto& [id, values] : store::valuesOfRecords(db, ws, objectType, part)) stored[id] = std::move(values);
+  }
+  for (auto* row : rows) {
+    json::array values;
+    for (auto& def : columns) {
+      auto* column = row->if_contains(text(def, "columnName"));
+      if (column && !column->is_null()) values.push_back(staticValue(def, *row, objectType));
+    }
+    if (auto it = stored.find(text(*row, "id")); it != stored.end())
+      for (auto& v : it->second) values.push_back(v);
+    (*row)["facetValues"] = std::move(values);
+  }
 }
 
 }  // namespace tsr::facets

@@ -43,5 +43,9 @@ boost::json::array writeValues(store::Records& records, store::Db::Tx& tx, const
 // whose column holds a value, so screens read every property the same way.
 boost::json::array recordFacetValues(store::Records& records, const std::string& workspaceId,
                                      const std::string& objectType, const boost::json::object& record);
+// The same for many records at once (each gets its "facetValues"): the
+// definitions and the stored values are read once for all of them.
+void attachFacetValues(store::Records& records, store::Db& db, const std::string& workspaceId,
+                       const std::string& objectType, std::vector<boost::json::object*>& rows);
 
 }  // namespace tsr::facets

@@ -34,6 +34,10 @@ class Hub {
   void closeAll(int code, const std::string& reason);
   bool isOpen(const std::string& socketId) const { return conns_.count(socketId) > 0; }
   size_t connectionCount() const { return conns_.size(); }
+  size_t subscriberCount(const std::string& channel) const {
+    auto it = channels_.find(channel);
+    return it == channels_.end() ? 0 : it->second.size();
+  }
   const std::string& appKey() const { return key_; }
   const std::string& appSecret() const { return secret_; }
 

@@ -92,8 +92,14 @@ test("roles decide who manages members", async () => {
     body: { memberId: plain.id, organizationId: demoWs, role: "admin" },
   });
   assert.equal(promote.status, 200);
-  const users = await svc.request("GET", "/sync?cursor=0&limit=1000", { cookie: demo });
-  const last = users.body.entries.filter((e) => e.table === "workspaceUser").at(-1);
+  // The demo's history fills several pages of the change log: read them all.
+  const entries = [];
+  for (let cursor = 0, more = true; more;) {
+    const page = (await svc.request("GET", `/sync?cursor=${cursor}&limit=1000`, { cookie: demo })).body;
+    entries.push(...page.entries);
+    ({ cursor, hasMore: more } = page);
+  }
+  const last = entries.filter((e) => e.table === "workspaceUser").at(-1);
   assert.equal(last.data.role, "admin", "the workspace user record follows the membership");
 });
 

@@ -115,9 +115,14 @@ describe("preference documents", () => {
   test("publish each write in the workspace's change log", async () => {
     const res = await call(OWNER, "PATCH", "/workspace/preferences/defaults", { data: { location: "Logged Lane" } });
     const id = res.body.id;
-    const log = await call(OWNER, "GET", "/sync?cursor=0&limit=1000");
-    assert.equal(log.status, 200, JSON.stringify(log.body));
-    const text = JSON.stringify(log.body);
+    // The demo's history fills several pages; the change is on the last.
+    let text = "";
+    for (let cursor = 0, more = true; more;) {
+      const log = await call(OWNER, "GET", `/sync?cursor=${cursor}&limit=1000`);
+      assert.equal(log.status, 200, JSON.stringify(log.body));
+      ({ cursor, hasMore: more } = log.body);
+      text = JSON.stringify(log.body);
+    }
     assert.ok(text.includes(id) && text.includes("Logged Lane"), "the change log carries the new document");
   });
 });

@@ -1,0 +1,388 @@
+// Conversations of an inbox or an outbound, their messages, and a member's reply.
+//
+//   GET  /inboxes/{id}/conversations                         sentiment, status (both optional)
+//   GET  /outbounds/{id}/conversations                       sentiment, status (both optional)
+//   GET  /conversations/{id}/messages                        each with its call, SMS or e-mail attached
+//   POST /inboxes/{id}/conversations/{conversationId}/reply  channelType ("sms" or "email"), message
+//
+// A list item carries its contact (with the contact's field values) and its last
+// message; the conversation with the latest message comes first. A reply goes out
+// through the inbox's active receiver for the channel to the contact's number or
+// address, after the block list and the workspace's contact limit have had their say.
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+
+#include "api/app.hpp"
+#include "api/contact_limits.hpp"
+#include "api/recordings.hpp"
+#include "channels/store.hpp"
+#include "contacts/interactions.hpp"
+#include "core/clock.hpp"
+#include "core/limits.hpp"
+#include "facets/values.hpp"
+
+namespace json = boost::json;
+
+namespace tsr::api {
+
+namespace {
+
+// The local carrier takes a reply a moment after it is written and reports
+// its delivery a moment later, so a screen sees each step arrive.
+constexpr std::chrono::milliseconds kSendDelay{300};
+constexpr std::chrono::milliseconds kDeliveryDelay{1200};
+constexpr size_t kSmsCharacters = 1600;  // ten concatenated segments
+constexpr size_t kPreviewCharacters = 120;
+
+std::string text(const json::object& row, std::string_view key) {
+  auto* v = row.if_contains(key);
+  return v && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+bool live(const std::optional<json::object>& row) {
+  if (!row) return false;
+  auto* d = row->if_contains("deletedAt");
+  return !d || d->is_null();
+}
+
+std::optional<std::string> enumFilter(const http::Request& req, std::string_view name,
+                                      std::initializer_list<std::string_view> allowed) {
+  auto v = req.queryParam(name);
+  if (!v || v->empty()) return std::nullopt;
+  if (std::find(allowed.begin(), allowed.end(), *v) == allowed.end()) {
+    std::string choices;
+    for (auto a : allowed) choices += (choices.empty() ? "" : ", ") + std::string(a);
+    throw ApiError(400, std::string(name) + " must be one of " + choices);
+  }
+  return v;
+}
+
+// The latest message of each of the owner's conversations (by messageAt, then
+// sequence), read in one statement.
+std::unordered_map<std::string, json::object> lastMessages(App& app, const std::string& ws, std::string_view column,
+                                                           const std::string& ownerId) {
+  std::string sql =
+      "SELECT m.\"conversationId\", m.\"id\", m.\"channelType\", m.\"preview\", m.\"messageAt\", m.\"role\" "
+      "FROM \"conversations\" c JOIN \"conversation_messages\" m ON m.\"id\" = ("
+      "SELECT l.\"id\" FROM \"conversation_messages\" l WHERE l.\"conversationId\" = c.\"id\" AND "
+      "l.\"workspaceId\" = c.\"workspaceId\" AND l.\"deletedAt\" IS NULL "
+      "ORDER BY l.\"messageAt\" DESC, l.\"sequence\" DESC LIMIT 1) "
+      "WHERE c.\"workspaceId\" = ? AND c.\"deletedAt\" IS NULL AND c.";
+  sql += column == "inboxId" ? "\"inboxId\"" : "\"outboundId\"";
+  sql += " = ?";
+  auto& st = app.db.prepare(sql).bindAll(ws, ownerId);
+  std::unordered_map<std::string, json::object> out;
+  while (st.step()) {
+    json::object m{{"id", st.getText(1)},
+                   {"channelType", st.getText(2)},
+                   {"preview", st.getOptText(3) ? json::value(*st.getOptText(3)) : json::value(nullptr)},
+                   {"messageAt", st.getText(4)},
+                   {"role", st.getText(5)}};
+    out.emplace(st.getText(0), std::move(m));
+  }
+  st.reset();
+  return out;
+}
+
+// The conversations of an inbox or an outbound, newest message first.
+json::array conversationList(Call& c, std::string_view column, const std::string& ownerId) {
+  auto sentiment = enumFilter(c.req, "sentiment", {"positive", "neutral", "negative"});
+  auto status = enumFilter(c.req, "status", {"active", "completed", "handed_off", "unsubscribed"});
+  const auto& ws = c.workspaceId();
+  std::vector<json::object> rows;
+  for (auto& conv : c.app.records.list(ws, "conversation", std::string(column), ownerId)) {
+    if (sentiment && text(conv, "sentiment") != *sentiment) continue;
+    if (status && text(conv, "status") != *status) continue;
+    rows.push_back(std::move(conv));
+  }
+  // ISO times in UTC compare as text; a conversation without messages sorts by its creation.
+  auto sortKey = [](const json::object& r) {
+    auto at = text(r, "lastMessageAt");
+    return at.empty() ? text(r, "createdAt") : at;
+  };
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const json::object& a, const json::object& b) { return sortKey(a) > sortKey(b); });
+
+  std::unordered_map<std::string, json::object> contacts;
+  for (auto& conv : rows) {
+    std::string id = text(conv, "contactId");
+    if (contacts.count(id)) continue;
+    if (auto contact = c.app.records.get(ws, "contact", id); live(contact)) contacts.emplace(id, std::move(*contact));
+  }
+  std::vector<json::object*> contactRows;
+  for (auto& [id, contact] : contacts) contactRows.push_back(&contact);
+  facets::attachFacetValues(c.app.records, c.app.db, ws, "contact", contactRows);
+
+  auto last = lastMessages(c.app, ws, column, ownerId);
+  json::array out;
+  out.reserve(rows.size());
+  for (auto& conv : rows) {
+    if (auto it = contacts.find(text(conv, "contactId")); it != contacts.end()) conv["contact"] = it->second;
+    if (auto it = last.find(text(conv, "id")); it != last.end()) conv["lastMessage"] = std::move(it->second);
+    out.push_back(std::move(conv));
+  }
+  return out;
+}
+
+json::object requireConversation(Call& c, const std::string& id) {
+  auto conv = c.app.records.get(c.workspaceId(), "conversation", id);
+  if (!live(conv)) throw ApiError(404, "Conversation not found");
+  return *conv;
+}
+
+// One message with the channel message it stands for. Only the details a screen
+// shows are passed on: an e-mail's text body (never markup), a call's duration,
+// transcript and the address of its recording.
+json::object messageItem(Call& c, json::object msg) {
+  const auto& ws = c.workspaceId();
+  auto details = c.app.records.details(ws, text(msg, "id")).value_or(json::object{});
+  if (auto* by = details.if_contains("sentByWorkspaceUserId"); by && by->is_string())
+    msg["sentByWorkspaceUserId"] = *by;
+  std::string type = text(msg, "channelType");
+  auto channelRow = [&](std::string_view column, std::string_view entity) -> std::optional<json::object> {
+    std::string id = text(msg, column);
+    if (id.empty()) return std::nullopt;
+    return c.app.records.get(ws, entity, id);
+  };
+  if (type == "sms") {
+    if (auto row = channelRow("channelSmsMessageId", "channelSmsMessage")) msg["smsMessage"] = std::move(*row);
+  } else if (type == "email") {
+    if (auto row = channelRow("channelEmailMessageId", "channelEmailMessage")) {
+      auto extra = c.app.records.details(ws, text(*row, "id")).value_or(json::object{});
+      (*row)["textBody"] = text(extra, "textBody");
+      msg["emailMessage"] = std::move(*row);
+    }
+  } else if (type == "call") {
+    if (auto row = channelRow("channelCallMessageId", "channelCallMessage")) {
+      std::string id = text(*row, "id");
+      auto extra = c.app.records.details(ws, id).value_or(json::object{});
+      auto* duration = extra.if_contains("durationSeconds");
+      (*row)["durationSeconds"] = duration && duration->is_number() ? *duration : json::value(nullptr);
+      auto* transcript = extra.if_contains("transcript");
+      (*row)["transcript"] = transcript && transcript->is_array() ? *transcript : json::array{};
+      auto url = recordingUrlOf(c, id, extra);
+      (*row)["recordingUrl"] = url ? json::value(*url) : json::value(nullptr);
+      msg["callMessage"] = std::move(*row);
+    }
+  }
+  return msg;
+}
+
+struct ReplyRoute {
+  std::string from;    // the number or address the reply leaves from
+  std::string to;      // the contact's number or address
+  std::string fromId;  // the workspace number's or domain's id
+  std::string fromName;
+};
+
+// The inbox's active receiver for the channel and the contact's address on it.
+ReplyRoute routeReply(Call& c, const std::string& inboxId, const std::string& channel, const json::object& contact) {
+  const auto& ws = c.workspaceId();
+  std::string wanted = channel == "sms" ? "phone" : "email";
+  std::optional<json::object> receiver;
+  for (auto& r : c.app.records.list(ws, "inboxReceiver", "inboxId", inboxId))
+    if (text(r, "type") == wanted && text(r, "status") == "active" &&
+        (channel != "sms" || text(r, "channelPreference") != "voice_only")) {
+      receiver = std::move(r);
+      break;
+    }
+  if (!receiver)
+    throw ApiError(409,
+                   channel == "sms" ? "This inbox has no active phone number to send SMS from"
+                                    : "This inbox has no active email address to send from",
+                   "NO_RECEIVER");
+  ReplyRoute route;
+  if (channel == "sms") {
+    route.fromId = text(*receiver, "channelPhoneNumberId");
+    auto number = c.app.records.get(ws, "channelPhoneNumber", route.fromId);
+    if (!live(number)) throw ApiError(409, "This inbox's phone number is no longer available", "NO_RECEIVER");
+    route.from = text(*number, "phoneNumber");
+    route.to = trim(text(contact, "phoneNumber"));
+    if (route.to.empty()) throw ApiError(422, "This contact has no phone number", "NO_ADDRESS");
+  } else {
+    route.fromId = text(*receiver, "channelEmailDomainId");
+    route.from = text(*receiver, "emailAddress");
+    route.fromName = text(*receiver, "fromName");
+    route.to = trim(text(contact, "email"));
+    if (route.to.empty()) throw ApiError(422, "This contact has no email address", "NO_ADDRESS");
+  }
+  return route;
+}
+
+std::string previewOf(const std::string& message) {
+  std::string flat;
+  for (char ch : message) flat += (ch == '\n' || ch == '\r' || ch == '\t') ? ' ' : ch;
+  flat = trim(flat);
+  size_t count = 0, cut = 0;
+  while (cut < flat.size() && count < kPreviewCharacters) {
+    unsigned char lead = static_cast<unsigned char>(flat[cut]);
+    cut += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    ++count;
+  }
+  return flat.substr(0, std::min(cut, flat.size()));
+}
+
+// GSM-7 segments of 160 (153 when joined); anything beyond ASCII counts as UCS-2 (70, 67).
+int64_t segmentsOf(const std::string& message) {
+  bool ascii = std::all_of(message.begin(), message.end(), [](char ch) { return (ch & 0x80) == 0; });
+  auto n = static_cast<int64_t>(limits::characters(message));
+  int64_t single = ascii ? 160 : 70, joined = ascii ? 153 : 67;
+  return n <= single ? 1 : (n + joined - 1) / joined;
+}
+
+// One step of the carrier, unless the message moved on or went away meanwhile.
+void carrierStep(App& app, const store::Actor& actor, const std::string& entity, const std::string& id,
+                 const std::string& from, json::object fields, std::chrono::milliseconds delay,
+                 std::function<void()> next) {
+  app.deferred.after(delay, "reply " + text(fields, "status"), [&app, actor, entity, id, from, fields, next] {
+    auto row = app.records.get(actor.workspaceId, entity, id);
+    if (!live(row) || text(*row, "status") != from) return;
+    json::object changes = fields;
+    std::string at = isoNow();
+    for (auto& [k, v] : changes)
+      if (v.is_null()) v = at;  // the moment of the step
+    store::Db::Tx tx(app.db);
+    app.records.update(tx, actor, entity, id, changes);
+    tx.commit();
+    if (next) next();
+  });
+}
+
+json::object reply(Call& c) {
+  const auto& ws = c.workspaceId();
+  std::string inboxId = c.param("id");
+  auto inbox = c.app.records.get(ws, "inbox", inboxId);
+  if (!live(inbox)) throw ApiError(404, "Inbox not found");
+  auto conv = requireConversation(c, c.param("conversationId"));
+  if (text(conv, "inboxId") != inboxId) throw ApiError(404, "Conversation not found");
+
+  auto f = c.body();
+  std::string channel = f.requireString("channelType", 10);
+  if (channel != "sms" && channel != "email") throw ApiError(400, "channelType must be one of sms, email");
+  std::string message = f.requireString("message", 4 * limits::kNote);
+  f.finish();
+  if (trim(message).empty()) throw ApiError(400, "The message must not be blank");
+  limits::checkText(message, channel == "sms" ? kSmsCharacters : limits::kNote, "The message");
+
+  auto contact = c.app.records.get(ws, "contact", text(conv, "contactId"));
+  if (!live(contact)) throw ApiError(409, "This conversation's contact no longer exists", "NO_ADDRESS");
+  auto route = routeReply(c, inboxId, channel, *contact);
+  if (channels::isBlocked(c.app.db, ws, route.to))
+    throw ApiError(403,
+                   channel == "sms" ? "This contact's phone number is on the block list"
+                                    : "This contact's email address is on the block list",
+                   "CONTACT_BLOCKED");
+  int64_t now = nowMs();
+  std::string contactId = text(*contact, "id");
+  if (contactLimitReached(c.app, ws, contactId, now))
+    throw ApiError(409, "This contact has reached the workspace's contact limit", "CONTACT_LIMIT_REACHED");
+
+  std::string at = isoFromMs(now);
+  auto actor = c.actor();
+  std::string conversationId = text(conv, "id");
+  auto history = c.app.records.list(ws, "conversationMessage", "conversationId", conversationId);
+  int64_t sequence = 0;
+  for (auto& m : history) sequence = std::max(sequence, m.at("sequence").to_number<int64_t>());
+
+  store::Db::Tx tx(c.app.db);
+  std::string entity, channelId;
+  json::object msgFields{{"conversationId", conversationId}, {"channelType", channel}, {"messageAt", at},
+                         {"preview", previewOf(message)},    {"role", "agent"},        {"sequence", sequence + 1}};
+  if (channel == "sms") {
+    entity = "channelSmsMessage";
+    auto row = c.app.records.insert(tx, actor, entity,
+                                    {{"direction", "outbound"},
+                                     {"fromNumber", route.from},
+                                     {"toNumber", route.to},
+                                     {"phoneNumberId", route.fromId},
+                                     {"messageBody", message},
+                                     {"contactId", contactId},
+                                     {"conversationId", conversationId},
+                                     {"segmentCount", std::to_string(segmentsOf(message))},
+                                     {"status", "pending"}});
+    channelId = text(row, "id");
+    msgFields["channelSmsMessageId"] = channelId;
+  } else {
+    entity = "channelEmailMessage";
+    // Keep the thread: answer the subject of the latest e-mail of the conversation.
+    std::string subject = "Re: your message", inReplyTo, threadId;
+    for (auto& m : history)
+      if (text(m, "channelType") == "email")
+        if (auto e = c.app.records.get(ws, "channelEmailMessage", text(m, "channelEmailMessageId")); live(e)) {
+          if (auto s = text(*e, "subject"); !s.empty()) subject = s.starts_with("Re:") ? s : "Re: " + s;
+          inReplyTo = text(*e, "messageId");
+          threadId = text(*e, "threadId");
+        }
+    std::string messageId = "<" + conversationId + "." + std::to_string(sequence + 1) + "@" +
+                            (route.from.find('@') != std::string::npos ? route.from.substr(route.from.find('@') + 1)
+                                                                       : std::string("tessarind.local")) +
+                            ">";
+    json::object fields{{"direction", "outbound"},
+                        {"fromAddress", route.from},
+                        {"toAddresses", json::array{json::string(route.to)}},
+                        {"subject", subject},
+                        {"messageId", messageId},
+                        {"threadId", threadId.empty() ? conversationId : threadId},
+                        {"contactId", contactId},
+                        {"status", "pending"}};
+    if (!route.fromId.empty()) fields["emailDomainId"] = route.fromId;
+    if (!inReplyTo.empty()) fields["inReplyTo"] = inReplyTo;
+    auto row = c.app.records.insert(tx, actor, entity, fields);
+    channelId = text(row, "id");
+    c.app.records.setDetails(ws, channelId, {{"textBody", message}, {"conversationId", conversationId}});
+    msgFields["channelEmailMessageId"] = channelId;
+  }
+  auto msg = c.app.records.insert(tx, actor, "conversationMessage", msgFields);
+  std::string msgId = text(msg, "id");
+  if (auto wu = c.workspaceUserId()) c.app.records.setDetails(ws, msgId, {{"sentByWorkspaceUserId", *wu}});
+  c.app.records.update(tx, actor, "conversation", conversationId, {{"lastMessageAt", at}});
+  for (auto& stat : c.app.records.list(ws, "inboxStat", "inboxId", inboxId))
+    c.app.records.update(tx, actor, "inboxStat", text(stat, "id"),
+                         {{"messagesSent", stat.at("messagesSent").to_number<int64_t>() + 1}});
+  contacts::recordInteraction(c.app.records, tx, actor, contactId, at);
+  tx.commit();
+
+  App& app = c.app;
+  carrierStep(app, actor, entity, channelId, "pending", {{"status", "sent"}, {"sentAt", nullptr}}, kSendDelay,
+              [&app, actor, entity, channelId] {
+                carrierStep(app, actor, entity, channelId, "sent", {{"status", "delivered"}, {"deliveredAt", nullptr}},
+                            kDeliveryDelay, nullptr);
+              });
+  return messageItem(c, std::move(msg));
+}
+
+}  // namespace
+
+void addConversationRoutes(Routes& r) {
+  r.add("GET", "/inboxes/:id/conversations", Access::Workspace, [](Call& c) {
+    std::string id = c.param("id");
+    if (!live(c.app.records.get(c.workspaceId(), "inbox", id))) throw ApiError(404, "Inbox not found");
+    return http::Response::json(200, conversationList(c, "inboxId", id));
+  });
+
+  r.add("GET", "/outbounds/:id/conversations", Access::Workspace, [](Call& c) {
+    std::string id = c.param("id");
+    if (!live(c.app.records.get(c.workspaceId(), "outbound", id))) throw ApiError(404, "Outbound not found");
+    return http::Response::json(200, conversationList(c, "outboundId", id));
+  });
+
+  r.add("GET", "/conversations/:id/messages", Access::Workspace, [](Call& c) {
+    const auto& ws = c.workspaceId();
+    auto conv = requireConversation(c, c.param("id"));
+    auto rows = c.app.records.list(ws, "conversationMessage", "conversationId", text(conv, "id"));
+    std::stable_sort(rows.begin(), rows.end(), [](const json::object& a, const json::object& b) {
+      if (text(a, "messageAt") != text(b, "messageAt")) return text(a, "messageAt") < text(b, "messageAt");
+      return a.at("sequence").to_number<int64_t>() < b.at("sequence").to_number<int64_t>();
+    });
+    json::array out;
+    out.reserve(rows.size());
+    for (auto& m : rows) out.push_back(messageItem(c, std::move(m)));
+    return http::Response::json(200, out);
+  });
+
+  r.add("POST", "/inboxes/:id/conversations/:conversationId/reply", Access::Workspace,
+        [](Call& c) { return http::Response::json(200, reply(c)); });
+}
+
+}  // namespace tsr::api

@@ -44,8 +44,16 @@ test("a simulated call appears in the inbox's list and its recording plays", asy
   await expect(page.getByRole("navigation", { name: "Breadcrumb" })).toContainText("Support");
 
   const simulated = await call("POST", "/dev/simulate", { kind: "inbound_call", workspaceId, inboxId: inbox.id });
-  // The cached list does not hold the new call; opening its address reads the list again.
-  await page.goto(`/inboxes/${inbox.id}/conversations/${simulated.conversationId}`);
+  // The cached list does not hold the new call yet: following its notification reads the list
+  // again instead of saying the conversation is not there.
+  await page
+    .getByRole("navigation")
+    .getByRole("button", { name: /^Notifications/ })
+    .click();
+  const popover = page.getByRole("dialog", { name: "Notifications" });
+  await popover.getByTestId("notification").filter({ hasText: "New call from" }).first().click();
+  await expect(page).toHaveURL(new RegExp(`/conversations/${simulated.conversationId}$`));
+  await expect(page.getByText("Conversation not found")).toBeHidden();
   const item = page.locator(`a[href$="/conversations/${simulated.conversationId}"]`);
   await expect(item).toHaveAttribute("aria-current", "page");
 

@@ -1,6 +1,6 @@
 // Latency of an inbox's conversation list and of one conversation's messages, from the
 // service: an inbox of 10,000 conversations sharing 200,000 messages (each with its
-// contact) against an empty inbox in the same run, and a 500-message conversation whose
+// contact), its first page of 50 and the whole list, against an empty inbox in the same run, and a 500-message conversation whose
 // texts carry their SMS records against a conversation of one message. Requests run
 // sequentially, alternating between the large and the small case, so a busy moment of
 // the machine falls on both.
@@ -16,6 +16,7 @@ const CONVERSATIONS = arg("conversations", 10_000);
 const MESSAGES = arg("messages", 200_000);
 const REQUESTS = arg("requests", 100);
 const LONG = 500;
+const PAGE = 50;
 const TARGET_MS = 150;
 
 const pct = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
@@ -82,6 +83,7 @@ try {
   };
   const cases = {
     [`list, ${CONVERSATIONS} conversations`]: `/inboxes/${large.id}/conversations`,
+    [`list, first ${PAGE} of ${CONVERSATIONS}`]: `/inboxes/${large.id}/conversations?limit=${PAGE}`,
     "list, empty inbox": `/inboxes/${empty.id}/conversations`,
     [`messages, ${LONG}`]: `/conversations/${longConversationId}/messages`,
     "messages, 1": `/conversations/${shortId}/messages`,
@@ -100,11 +102,11 @@ try {
   const rows = Object.entries(results).map(([name, r]) => summary(name, r.ms, r.items, r.bytes));
   console.table(rows);
   const p99 = (name) => rows.find((r) => r.name === name)["p99 ms"];
-  const listP99 = p99(`list, ${CONVERSATIONS} conversations`);
-  const messagesP99 = p99(`messages, ${LONG}`);
   console.log(
-    `list p99 ${listP99} ms (empty inbox ${p99("list, empty inbox")} ms), messages p99 ${messagesP99} ms ` +
-      `(one message ${p99("messages, 1")} ms) — target: list p99 ≤ ${TARGET_MS} ms, messages p99 ≤ ${TARGET_MS} ms`,
+    `list p99: first page ${p99(`list, first ${PAGE} of ${CONVERSATIONS}`)} ms, ` +
+      `whole list ${p99(`list, ${CONVERSATIONS} conversations`)} ms (empty inbox ${p99("list, empty inbox")} ms); ` +
+      `messages p99 ${p99(`messages, ${LONG}`)} ms (one message ${p99("messages, 1")} ms) — ` +
+      `target: list p99 ≤ ${TARGET_MS} ms, messages p99 ≤ ${TARGET_MS} ms`,
   );
 } finally {
   await svc.stop();

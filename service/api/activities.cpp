@@ -7,6 +7,7 @@
 #include <set>
 
 #include "api/app.hpp"
+#include "api/recordings.hpp"
 
 namespace json = boost::json;
 
@@ -37,7 +38,8 @@ std::string entityName(App& app, const std::string& ws, const std::string& type,
   return text(*row, "name");
 }
 
-void attachRelated(App& app, const std::string& ws, json::object& a) {
+void attachRelated(Call& c, const std::string& ws, json::object& a) {
+  App& app = c.app;
   if (auto actor = text(a, "actorWorkspaceUserId"); !actor.empty())
     if (auto wu = app.records.get(ws, "workspaceUser", actor))
       a["actor"] = json::object{{"displayName", text(*wu, "displayName")}};
@@ -61,9 +63,9 @@ void attachRelated(App& app, const std::string& ws, json::object& a) {
         a["smsMessage"] = json::object{{"messageBody", sms->at("messageBody")}};
   if (auto id = text(a, "callMessageId"); !id.empty()) {
     auto details = app.records.details(ws, id).value_or(json::object{});
-    a["callMessage"] =
-        json::object{{"recordingUrl", details.contains("recordingUrl") ? details["recordingUrl"] : nullptr},
-                     {"transcript", details.contains("transcript") ? details["transcript"] : nullptr}};
+    auto url = recordingUrlOf(c, id, details);
+    a["callMessage"] = json::object{{"recordingUrl", url ? json::value(*url) : json::value(nullptr)},
+                                    {"transcript", details.contains("transcript") ? details["transcript"] : nullptr}};
     // The duration is known once the call has ended, after its activity was written. Adding
     // keys above may have moved the object's storage, so the metadata is looked up again.
     meta = a.if_contains("metadata");
@@ -108,7 +110,7 @@ void addActivityRoutes(Routes& r) {
     for (auto& activityId : ids) {
       auto a = c.app.records.get(ws, "auditActivity", activityId);
       if (!a) continue;
-      attachRelated(c.app, ws, *a);
+      attachRelated(c, ws, *a);
       items.push_back(std::move(*a));
     }
     return http::Response::json(200, json::object{{"items", std::move(items)}});

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "channels/store.hpp"
+#include "conversations/indexes.hpp"
 #include "core/clock.hpp"
 #include "facets/system.hpp"
 #include "store/record_query.hpp"
@@ -40,6 +41,7 @@ App::App(Settings s, const std::string& dbPath)
   auth::Accounts::createTables(db);
   store::Records::createTables(db);
   store::createListIndexes(db);
+  conversations::createIndexes(db);
   channels::createTables(db);
 }
 

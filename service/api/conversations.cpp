@@ -1,12 +1,13 @@
 // Conversations of an inbox or an outbound, their messages, and a member's reply.
 //
-//   GET  /inboxes/{id}/conversations                         sentiment, status (both optional)
-//   GET  /outbounds/{id}/conversations                       sentiment, status (both optional)
+//   GET  /inboxes/{id}/conversations                         sentiment, status; limit, before, beforeId (all optional)
+//   GET  /outbounds/{id}/conversations                       the same
 //   GET  /conversations/{id}/messages                        each with its call, SMS or e-mail attached
 //   POST /inboxes/{id}/conversations/{conversationId}/reply  channelType ("sms" or "email"), message
 //
 // A list item carries its contact (with the contact's field values) and its last
-// message; the conversation with the latest message comes first. A reply goes out
+// message; the conversation with the latest message comes first. Large inboxes
+// can be read a page at a time (limit, then before/beforeId of the last item). A reply goes out
 // through the inbox's active receiver for the channel to the contact's number or
 // address, after the block list and the workspace's contact limit have had their say.
 #include <algorithm>
@@ -34,6 +35,7 @@ constexpr std::chrono::milliseconds kSendDelay{300};
 constexpr std::chrono::milliseconds kDeliveryDelay{1200};
 constexpr size_t kSmsCharacters = 1600;  // ten concatenated segments
 constexpr size_t kPreviewCharacters = 120;
+constexpr int64_t kPageLimit = 500;
 
 std::string text(const json::object& row, std::string_view key) {
   auto* v = row.if_contains(key);
@@ -58,68 +60,90 @@ std::optional<std::string> enumFilter(const http::Request& req, std::string_view
   return v;
 }
 
-// The latest message of each of the owner's conversations (by messageAt, then
-// sequence), read in one statement.
-std::unordered_map<std::string, json::object> lastMessages(App& app, const std::string& ws, std::string_view column,
-                                                           const std::string& ownerId) {
-  std::string sql =
-      "SELECT m.\"conversationId\", m.\"id\", m.\"channelType\", m.\"preview\", m.\"messageAt\", m.\"role\" "
-      "FROM \"conversations\" c JOIN \"conversation_messages\" m ON m.\"id\" = ("
-      "SELECT l.\"id\" FROM \"conversation_messages\" l WHERE l.\"conversationId\" = c.\"id\" AND "
-      "l.\"workspaceId\" = c.\"workspaceId\" AND l.\"deletedAt\" IS NULL "
-      "ORDER BY l.\"messageAt\" DESC, l.\"sequence\" DESC LIMIT 1) "
-      "WHERE c.\"workspaceId\" = ? AND c.\"deletedAt\" IS NULL AND c.";
-  sql += column == "inboxId" ? "\"inboxId\"" : "\"outboundId\"";
-  sql += " = ?";
-  auto& st = app.db.prepare(sql).bindAll(ws, ownerId);
-  std::unordered_map<std::string, json::object> out;
-  while (st.step()) {
-    json::object m{{"id", st.getText(1)},
-                   {"channelType", st.getText(2)},
-                   {"preview", st.getOptText(3) ? json::value(*st.getOptText(3)) : json::value(nullptr)},
-                   {"messageAt", st.getText(4)},
-                   {"role", st.getText(5)}};
-    out.emplace(st.getText(0), std::move(m));
+// The latest message of a conversation (by messageAt, then sequence).
+std::optional<json::object> lastMessageOf(App& app, const std::string& ws, const std::string& conversationId) {
+  auto& st = app.db
+                 .prepare(
+                     "SELECT \"id\", \"channelType\", \"preview\", \"messageAt\", \"role\" FROM "
+                     "\"conversation_messages\" WHERE \"workspaceId\" = ? AND \"conversationId\" = ? AND "
+                     "\"deletedAt\" IS NULL ORDER BY \"messageAt\" DESC, \"sequence\" DESC LIMIT 1")
+                 .bindAll(ws, conversationId);
+  std::optional<json::object> out;
+  if (st.step()) {
+    auto preview = st.getOptText(2);
+    out = json::object{{"id", st.getText(0)},
+                       {"channelType", st.getText(1)},
+                       {"preview", preview ? json::value(*preview) : json::value(nullptr)},
+                       {"messageAt", st.getText(3)},
+                       {"role", st.getText(4)}};
   }
   st.reset();
   return out;
 }
 
-// The conversations of an inbox or an outbound, newest message first.
+// The conversations of an inbox or an outbound, the latest message first (a
+// conversation without messages by its creation), then by id. Without `limit`
+// the whole list; with it, a page, and the next page starts after the last
+// item: `before` its lastMessageAt (or createdAt), `beforeId` its id.
 json::array conversationList(Call& c, std::string_view column, const std::string& ownerId) {
   auto sentiment = enumFilter(c.req, "sentiment", {"positive", "neutral", "negative"});
   auto status = enumFilter(c.req, "status", {"active", "completed", "handed_off", "unsubscribed"});
+  int64_t limit = queryInt(c.req, "limit", 0, 1, kPageLimit);
+  auto before = c.req.queryParam("before");
+  auto beforeId = c.req.queryParam("beforeId");
+  if ((before && !before->empty()) != (beforeId && !beforeId->empty()))
+    throw ApiError(400, "before and beforeId go together");
+  if (before && !before->empty() && !msFromIso(*before)) throw ApiError(400, "before must be an ISO 8601 time");
   const auto& ws = c.workspaceId();
-  std::vector<json::object> rows;
-  for (auto& conv : c.app.records.list(ws, "conversation", std::string(column), ownerId)) {
-    if (sentiment && text(conv, "sentiment") != *sentiment) continue;
-    if (status && text(conv, "status") != *status) continue;
-    rows.push_back(std::move(conv));
-  }
-  // ISO times in UTC compare as text; a conversation without messages sorts by its creation.
-  auto sortKey = [](const json::object& r) {
-    auto at = text(r, "lastMessageAt");
-    return at.empty() ? text(r, "createdAt") : at;
-  };
-  std::stable_sort(rows.begin(), rows.end(),
-                   [&](const json::object& a, const json::object& b) { return sortKey(a) > sortKey(b); });
 
+  std::string sql = "SELECT \"id\" FROM \"conversations\" WHERE \"workspaceId\" = ? AND \"deletedAt\" IS NULL AND ";
+  sql += column == "inboxId" ? "\"inboxId\" = ?" : "\"outboundId\" = ?";
+  std::vector<store::SqlValue> args{ws, ownerId};
+  if (sentiment) {
+    sql += " AND \"sentiment\" = ?";
+    args.push_back(*sentiment);
+  }
+  if (status) {
+    sql += " AND \"status\" = ?";
+    args.push_back(*status);
+  }
+  const std::string sortKey = "COALESCE(\"lastMessageAt\", \"createdAt\")";
+  if (before && !before->empty()) {
+    sql += " AND (" + sortKey + ", \"id\") < (?, ?)";
+    args.push_back(*before);
+    args.push_back(*beforeId);
+  }
+  sql += " ORDER BY " + sortKey + " DESC, \"id\" DESC";
+  if (limit) sql += " LIMIT " + std::to_string(limit);
+  std::vector<std::string> ids;
+  {
+    // Prepared per request: the filters give the statement a different shape each time.
+    store::Stmt st(c.app.db.handle(), sql);
+    for (size_t i = 0; i < args.size(); ++i) st.bind(static_cast<int>(i + 1), args[i]);
+    while (st.step()) ids.push_back(st.getText(0));
+  }
+
+  std::vector<json::object> rows;
+  rows.reserve(ids.size());
   std::unordered_map<std::string, json::object> contacts;
-  for (auto& conv : rows) {
-    std::string id = text(conv, "contactId");
-    if (contacts.count(id)) continue;
-    if (auto contact = c.app.records.get(ws, "contact", id); live(contact)) contacts.emplace(id, std::move(*contact));
+  for (auto& id : ids) {
+    auto conv = c.app.records.get(ws, "conversation", id);
+    if (!conv) continue;
+    std::string contactId = text(*conv, "contactId");
+    if (!contacts.count(contactId))
+      if (auto contact = c.app.records.get(ws, "contact", contactId); live(contact))
+        contacts.emplace(contactId, std::move(*contact));
+    rows.push_back(std::move(*conv));
   }
   std::vector<json::object*> contactRows;
   for (auto& [id, contact] : contacts) contactRows.push_back(&contact);
   facets::attachFacetValues(c.app.records, c.app.db, ws, "contact", contactRows);
 
-  auto last = lastMessages(c.app, ws, column, ownerId);
   json::array out;
   out.reserve(rows.size());
   for (auto& conv : rows) {
     if (auto it = contacts.find(text(conv, "contactId")); it != contacts.end()) conv["contact"] = it->second;
-    if (auto it = last.find(text(conv, "id")); it != last.end()) conv["lastMessage"] = std::move(it->second);
+    if (auto last = lastMessageOf(c.app, ws, text(conv, "id"))) conv["lastMessage"] = std::move(*last);
     out.push_back(std::move(conv));
   }
   return out;

@@ -109,6 +109,30 @@ describe("conversation lists", () => {
     assert.equal((await call(owner, "GET", "/outbounds/ob_missing/conversations")).status, 404);
   });
 
+  test("a large inbox can be read a page at a time, in the same order", async () => {
+    const all = await listOf(support);
+    const paged = [];
+    let query = "?limit=4";
+    for (;;) {
+      const page = await listOf(support, query);
+      paged.push(...page);
+      if (page.length < 4) break;
+      const last = page.at(-1);
+      query = `?limit=4&before=${encodeURIComponent(last.lastMessageAt ?? last.createdAt)}&beforeId=${last.id}`;
+    }
+    assert.deepEqual(
+      paged.map((c) => c.id),
+      all.map((c) => c.id),
+    );
+    for (const query of [
+      "?limit=0",
+      "?limit=501",
+      "?limit=5&before=2026-01-01T00:00:00Z",
+      "?before=yesterday&beforeId=x",
+    ])
+      assert.equal((await call(owner, "GET", `/inboxes/${support.id}/conversations${query}`)).status, 400, query);
+  });
+
   test("another workspace's inbox and conversations are not found", async () => {
     const [first] = await listOf(support);
     const cases = [
@@ -352,6 +376,15 @@ describe("recordings and simulated calls", () => {
       ["respond", "hand_off"],
     );
     assert.ok(decisions.body.items.every((a) => a.metadata.reasoning));
+    // The contact's feed shows the same call card.
+    const feed = await call(
+      owner,
+      "GET",
+      `/activities?entityType=contact&entityId=${sim.contactId}&actions=call_completed`,
+    );
+    const card = feed.body.items.find((a) => a.callMessageId === sim.callMessageId).callMessage;
+    assert.equal(card.recordingUrl, url);
+    assert.deepEqual(card.transcript, message.callMessage.transcript);
 
     // Round robin: the next hand-off goes to the other member of the team.
     const next = await simulate({ kind: "inbound_call", outcome: "handoff" });

@@ -206,7 +206,7 @@ void agentTurn(Writer& w, const Thread& t, const std::string& channel, int64_t a
       return;
     }
     // Most conversations stay with the agent; some end at once, a few need a person.
-    int pick = (turn.roll * 7 + 3) % 100;
+    int pick = (turn.roll * 7 + 60) % 100;
     outcome = pick < 15 ? Outcome::HandOff : pick < 50 ? Outcome::Complete : Outcome::Respond;
   }
   out["status"] = "active";

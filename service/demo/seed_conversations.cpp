@@ -1,6 +1,7 @@
 // The demo inboxes' last two weeks: calls with their recordings and transcripts
 // and texts on the Support line, e-mail threads with quoted history in Sales;
 // the agent answers, decides, completes and hands off by each inbox's rules.
+#include "conversations/handoff.hpp"
 #include "core/clock.hpp"
 #include "demo/activity.hpp"
 
@@ -31,6 +32,21 @@ const Caller kPeople[] = {
     {"Ines", "Moreau", "+15125550211", "ines.moreau@example.net"},
     {"Theo", "Brandt", "+15125550212", "theo.brandt@example.org"},
 };
+// A weekday `daysAgo` days back (or earlier, past a weekend) at the hour in the
+// demo's zone, always before now; the demo inboxes' agents answer in those hours.
+int64_t weekdayAt(int64_t now, int64_t daysAgo, int hour, int minute) {
+  constexpr int64_t kDay = 24 * kHour;
+  const std::string zone = "America/Chicago";
+  int64_t at = (now / kDay - daysAgo) * kDay + (hour + 6) * kHour + minute * 60 * 1000;
+  // Local time is UTC-6 in winter and UTC-5 in summer: both fall inside the hours.
+  while (at > now - kHour) at -= kDay;
+  for (;;) {
+    int weekday = conversations::weekMomentIn(zone, at).weekday;
+    if (weekday != 0 && weekday != 6) return at;
+    at -= kDay;
+  }
+}
+
 const char* const kSentiments[] = {"positive", "neutral", "negative", "neutral", "positive"};
 
 struct TextThread {
@@ -153,12 +169,13 @@ void seedConversations(api::App& app, store::Db::Tx& tx, const std::string& ws) 
   };
   // Calls and texts on the Support line, spread over the last two weeks.
   for (size_t i = 0; i < std::size(calls); ++i) {
-    int64_t at = now - static_cast<int64_t>(i * 41 + 2) * kHour;
+    // Every third call came in the evening, when a person takes it.
+    int64_t at = i % 3 == 2 ? now - static_cast<int64_t>(i * 41 + 2) * kHour : weekdayAt(now, 1 + i, 9 + i % 8, 10);
     Outcome outcome = i == 1 || i == 3 ? Outcome::HandOff : Outcome::Auto;
     inboundCall(w, person(static_cast<int>(i)), support, at, calls[i].transcript, calls[i].recording, agent(outcome));
   }
   for (size_t i = 0; i < std::size(kTexts); ++i) {
-    int64_t at = now - static_cast<int64_t>(i * 37 + 1) * kHour - 17 * 60 * 1000;
+    int64_t at = weekdayAt(now, i * 2 / 3, 10 + i % 6, 17 + static_cast<int>(i) * 5);
     Outcome outcome = i == 7 ? Outcome::HandOff : i == 1 ? Outcome::Complete : Outcome::Auto;
     inboundSms(w, person(static_cast<int>(i) + 4), support, at, kTexts[i].message, kTexts[i].reply, agent(outcome),
                kTexts[i].followUp);
@@ -168,7 +185,7 @@ void seedConversations(api::App& app, store::Db::Tx& tx, const std::string& ws) 
              agent(Outcome::Unsubscribe));
   // E-mail threads in Sales; some contacts answer, quoting the agent's reply.
   for (size_t i = 0; i < std::size(kMails); ++i) {
-    int64_t at = now - static_cast<int64_t>(i * 31 + 3) * kHour - 5 * 60 * 1000;
+    int64_t at = weekdayAt(now, 1 + i, 9 + i % 5, 5 + static_cast<int>(i) * 4);
     AgentTurn turn = agent(i == 5 || i == 7 ? Outcome::HandOff : i == 3 ? Outcome::Complete : Outcome::Auto);
     turn.replyDelayMs = 3 * 60 * 1000;  // e-mail is answered in minutes, not seconds
     inboundEmail(w, person(static_cast<int>(i)), sales, at, kMails[i].subject, kMails[i].body, kMails[i].reply, turn,

@@ -277,10 +277,11 @@ std::string Writer::firstId(std::string_view entity, const std::string& column, 
   return rows.empty() ? std::string() : std::string(rows.front()["id"].as_string());
 }
 
-InboxLine inboxFor(Writer& w, const std::string& channel, const std::string& inboxId) {
+InboxLine inboxFor(Writer& w, const std::string& channel, const std::string& inboxId, int pick) {
   const auto& ws = w.actor.workspaceId;
   std::string type = channel == "email" ? "email" : "phone";
   std::string refused = channel == "sms" ? "voice_only" : channel == "call" ? "sms_only" : "";
+  std::vector<InboxLine> found;
   for (auto& inbox : w.app.records.list(ws, "inbox")) {
     if (!inboxId.empty() && text(inbox, "id") != inboxId) continue;
     if (text(inbox, "status") == "archived") continue;
@@ -293,9 +294,11 @@ InboxLine inboxFor(Writer& w, const std::string& channel, const std::string& inb
         if (!number || !live(*number)) continue;
         address = text(*number, "phoneNumber");
       }
-      return {text(inbox, "id"), address};
+      found.push_back({text(inbox, "id"), address});
+      break;
     }
   }
+  if (!found.empty()) return found[static_cast<size_t>(std::max(pick, 0)) % found.size()];
   throw ApiError(409, channel == "email" ? "The workspace has no inbox with an active email address"
                                          : "The workspace has no inbox with an active phone number");
 }

@@ -53,7 +53,8 @@ struct InboxLine {
   std::string inboxId;
   std::string address;  // the inbox's number or e-mail address
 };
-InboxLine inboxFor(Writer& w, const std::string& channel, const std::string& inboxId = {});
+// With `pick` (no inbox given), the pick-th of them, counted round.
+InboxLine inboxFor(Writer& w, const std::string& channel, const std::string& inboxId = {}, int pick = 0);
 
 // A contact found by phone or e-mail, or created.
 std::string contactFor(Writer& w, const Caller& c, const std::string& ownerWu);

@@ -10,8 +10,9 @@ namespace tsr::demo {
 void seed(api::App& app);
 
 struct SimulateOptions {
-  std::string inboxId;  // empty: the first inbox with an active receiver for the channel
-  std::string outcome;  // empty or "auto": the inbox's rules decide (see demo/activity.hpp)
+  std::string inboxId;    // empty: the first inbox with an active receiver for the channel
+  std::string outcome;    // empty or "auto": the inbox's rules decide (see demo/activity.hpp)
+  bool anyInbox = false;  // without inboxId: any inbox that receives the channel, not the first
 };
 // Makes one piece of activity happen in a workspace; answers the ids written.
 boost::json::object simulate(api::App& app, const std::string& kind, const std::string& workspaceId,

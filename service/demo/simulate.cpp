@@ -71,11 +71,12 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
   agent.sentiment = kSentiments[variant % 3];
   // It all happened over the last few seconds: the agent's last step falls on now.
   agent.replyDelayMs = 4000;
+  int pick = options.anyInbox ? static_cast<int>(random()() % 1000) : 0;
   int64_t now = nowMs();
   int64_t lead = agent.replyDelayMs + agent.replyDelayMs / 10;
   json::object out;
   if (kind == "inbound_call") {
-    auto line = inboxFor(w, "call", options.inboxId);
+    auto line = inboxFor(w, "call", options.inboxId, pick);
     const auto& recordings = conversations::recordingsIn(app.settings.recordingsDir);
     std::string recording = recordings.empty() ? std::string() : recordings[variant % recordings.size()].name;
     // The call ended just now: it started its duration ago.
@@ -83,11 +84,11 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
     if (auto* rec = conversations::findRecording(app.settings.recordingsDir, recording)) seconds = rec->durationSeconds;
     out = inboundCall(w, caller, line.inboxId, now - static_cast<int64_t>(seconds * 1000) - lead, {}, recording, agent);
   } else if (kind == "inbound_sms") {
-    auto line = inboxFor(w, "sms", options.inboxId);
+    auto line = inboxFor(w, "sms", options.inboxId, pick);
     const Text& t = kTexts[variant % std::size(kTexts)];
     out = inboundSms(w, caller, line.inboxId, now - lead, t.message, t.reply, agent);
   } else if (kind == "inbound_email") {
-    auto line = inboxFor(w, "email", options.inboxId);
+    auto line = inboxFor(w, "email", options.inboxId, pick);
     const Mail& m = kMails[variant % std::size(kMails)];
     out = inboundEmail(w, caller, line.inboxId, now - lead, m.subject, m.body, m.reply, agent);
   } else if (kind == "ai_suggestion") {
@@ -112,7 +113,7 @@ void startLiveActivity(api::App& app) {
       if (!app.hub.subscriberCount("private-workspace-" + ws)) continue;
       const char* kind = kLiveKinds[random()() % std::size(kLiveKinds)];
       try {
-        simulate(app, kind, ws, {});
+        simulate(app, kind, ws, {.inboxId = {}, .outcome = {}, .anyInbox = true});
       } catch (const ApiError&) {
         // A workspace without an inbox for this channel simply gets nothing.
       }

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "api/app.hpp"
+#include "api/conversations.hpp"
 #include "api/upkeep.hpp"
 #include "contacts/summary.hpp"
 #include "demo/demo.hpp"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     if (settings.demo) tsr::demo::seed(app);
     tsr::contacts::resumeQueuedSummaries(app.db, app.records, app.deferred, app.accounts.organizationIds());
     tsr::api::startUpkeep(app);
+    tsr::api::resumeReplyDeliveries(app);
     if (settings.demo && settings.dev) tsr::demo::startLiveActivity(app);
     tsr::http::StaticSite site(settings.uiDir);
     tsr::http::runServer(app, site);

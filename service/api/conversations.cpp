@@ -14,7 +14,8 @@
 #include <chrono>
 #include <unordered_map>
 
-#include "api/app.hpp"
+#include "api/conversations.hpp"
+
 #include "api/contact_limits.hpp"
 #include "api/recordings.hpp"
 #include "channels/store.hpp"
@@ -273,6 +274,19 @@ void carrierStep(App& app, const store::Actor& actor, const std::string& entity,
   });
 }
 
+// Hands a reply to the carrier from the status it is in: pending, then sent, then delivered.
+void carry(App& app, const store::Actor& actor, const std::string& entity, const std::string& id,
+           const std::string& status) {
+  auto deliver = [&app, actor, entity, id] {
+    carrierStep(app, actor, entity, id, "sent", {{"status", "delivered"}, {"deliveredAt", nullptr}}, kDeliveryDelay,
+                nullptr);
+  };
+  if (status == "pending")
+    carrierStep(app, actor, entity, id, "pending", {{"status", "sent"}, {"sentAt", nullptr}}, kSendDelay, deliver);
+  else if (status == "sent")
+    deliver();
+}
+
 json::object reply(Call& c) {
   const auto& ws = c.workspaceId();
   std::string inboxId = c.param("id");
@@ -367,16 +381,19 @@ json::object reply(Call& c) {
   contacts::recordInteraction(c.app.records, tx, actor, contactId, at);
   tx.commit();
 
-  App& app = c.app;
-  carrierStep(app, actor, entity, channelId, "pending", {{"status", "sent"}, {"sentAt", nullptr}}, kSendDelay,
-              [&app, actor, entity, channelId] {
-                carrierStep(app, actor, entity, channelId, "sent", {{"status", "delivered"}, {"deliveredAt", nullptr}},
-                            kDeliveryDelay, nullptr);
-              });
+  carry(c.app, actor, entity, channelId, "pending");
   return messageItem(c, std::move(msg));
 }
 
 }  // namespace
+
+void resumeReplyDeliveries(App& app) {
+  for (auto& ws : app.accounts.organizationIds())
+    for (const char* entity : {"channelSmsMessage", "channelEmailMessage"})
+      for (const char* status : {"pending", "sent"})
+        for (auto& row : app.records.list(ws, entity, "status", std::string(status)))
+          if (text(row, "direction") == "outbound") carry(app, {ws, std::nullopt}, entity, text(row, "id"), status);
+}
 
 void addConversationRoutes(Routes& r) {
   r.add("GET", "/inboxes/:id/conversations", Access::Workspace, [](Call& c) {

@@ -1,6 +1,9 @@
 import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
+import { mkdtemp, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { startService } from "../support/service.mjs";
 
 const WebSocket = createRequire(import.meta.url)("ws");
@@ -441,5 +444,43 @@ describe("recordings and simulated calls", () => {
       outcome: "sometimes",
     });
     assert.equal(refused.status, 400);
+  });
+});
+
+describe("a restart", () => {
+  test("a reply the carrier had not delivered when the service stopped is delivered after it starts again", async () => {
+    const dataDir = await mkdtemp(join(tmpdir(), "tessarind-replies-"));
+    const ports = { apiPort: 14332, appPort: 14232 };
+    let first = await startService({ ...ports, dataDir });
+    let second;
+    try {
+      const cookie = await first.signIn("demo@example.com");
+      const workspaceId = (await first.request("GET", "/auth/get-session", { cookie })).body.session
+        .activeOrganizationId;
+      const inbox = (await first.request("GET", "/inboxes", { cookie })).body.find((i) => i.name === "Support");
+      const sim = await first.request("POST", "/dev/simulate", {
+        body: { kind: "inbound_sms", workspaceId, inboxId: inbox.id, outcome: "respond" },
+      });
+      const sent = await first.request("POST", `/inboxes/${inbox.id}/conversations/${sim.body.conversationId}/reply`, {
+        cookie,
+        body: { channelType: "sms", message: "Before the restart" },
+      });
+      assert.equal(sent.body.smsMessage.status, "pending");
+      await first.stop();
+      first = null;
+
+      second = await startService({ ...ports, dataDir });
+      const again = await second.signIn("demo@example.com");
+      await until(async () => {
+        const res = await second.request("GET", `/conversations/${sim.body.conversationId}/messages`, {
+          cookie: again,
+        });
+        return res.body.find((m) => m.id === sent.body.id).smsMessage.status === "delivered";
+      }, "the delivery after the restart");
+    } finally {
+      await first?.stop();
+      await second?.stop();
+      await rm(dataDir, { recursive: true, force: true });
+    }
   });
 });

@@ -159,7 +159,11 @@ json::object requireConversation(Call& c, const std::string& id) {
 // One message with the channel message it stands for. Only the details a screen
 // shows are passed on: an e-mail's text body (never markup), a call's duration,
 // transcript and the address of its recording.
-json::object messageItem(Call& c, json::object msg) {
+// Calls and texts carry their conversation's id, so a whole conversation's are
+// read at once; e-mails are read one by one.
+using ChannelRows = std::unordered_map<std::string, json::object>;
+
+json::object messageItem(Call& c, json::object msg, ChannelRows* known = nullptr) {
   const auto& ws = c.workspaceId();
   auto details = c.app.records.details(ws, text(msg, "id")).value_or(json::object{});
   if (auto* by = details.if_contains("sentByWorkspaceUserId"); by && by->is_string())
@@ -168,6 +172,8 @@ json::object messageItem(Call& c, json::object msg) {
   auto channelRow = [&](std::string_view column, std::string_view entity) -> std::optional<json::object> {
     std::string id = text(msg, column);
     if (id.empty()) return std::nullopt;
+    if (known)
+      if (auto it = known->find(id); it != known->end()) return std::move(it->second);
     return c.app.records.get(ws, entity, id);
   };
   if (type == "sms") {
@@ -416,9 +422,13 @@ void addConversationRoutes(Routes& r) {
       if (text(a, "messageAt") != text(b, "messageAt")) return text(a, "messageAt") < text(b, "messageAt");
       return a.at("sequence").to_number<int64_t>() < b.at("sequence").to_number<int64_t>();
     });
+    ChannelRows known;
+    for (const char* entity : {"channelSmsMessage", "channelCallMessage"})
+      for (auto& row : c.app.records.list(ws, entity, "conversationId", text(conv, "id")))
+        known.emplace(text(row, "id"), std::move(row));
     json::array out;
     out.reserve(rows.size());
-    for (auto& m : rows) out.push_back(messageItem(c, std::move(m)));
+    for (auto& m : rows) out.push_back(messageItem(c, std::move(m), &known));
     return http::Response::json(200, out);
   });
 

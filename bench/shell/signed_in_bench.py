@@ -98,7 +98,8 @@ class Service:
                     with open(path, encoding="utf-8", errors="surrogateescape") as f:
                         text = f.read()
                     with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
-                        f.write(text.replace("127.0.0.1:4100", "127.0.0.1:%d" % self.api_port))
+                        text = text.replace("127.0.0.1:4100", "127.0.0.1:%d" % self.api_port)
+                        f.write(re.sub(r"(PUBLIC_PUSHER_PORT:\s*[\"'`])4100([\"'`])", r"\g<1>%d\2" % self.api_port, text))
         self.lines = []  # (monotonic time, request log line)
         self.proc = subprocess.Popen(
             [SERVICE, "--data", self.data, "--demo", "--dev", "--app-port", str(self.app_port),

@@ -7,11 +7,10 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch, percentile, root } from "./lib.mjs";
-import { startService } from "../../tests/support/service.mjs";
+import { launch, percentile, startBenchService } from "./lib.mjs";
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessarind-bench-data-"));
-const service = await startService({ demo: true, dev: true, dataDir, uiDir: process.env.TESSARIND_UI_DIR ?? path.join(root, "platform/dist") });
+const service = await startBenchService(dataDir);
 
 async function visit(context, label) {
   const cookie = await service.signIn("demo@example.com");

@@ -10,15 +10,14 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch, percentile, root } from "./lib.mjs";
-import { startService } from "../../tests/support/service.mjs";
+import { launch, percentile, startBenchService } from "./lib.mjs";
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const BURST = Number(process.env.BURST ?? 5000);
 const SINGLES = Number(process.env.SINGLES ?? 50);
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessarind-bench-data-"));
-const service = await startService({ demo: true, dev: true, dataDir, uiDir: process.env.TESSARIND_UI_DIR ?? path.join(root, "platform/dist") });
+const service = await startBenchService(dataDir);
 const cookie = await service.signIn("demo@example.com");
 const workspaceId = (await service.request("GET", "/auth/get-session", { cookie })).body.session.activeOrganizationId;
 

@@ -130,6 +130,17 @@ class Service:
             time.sleep(0.02)
         raise RuntimeError("no request matching %r within %ss" % (pattern, timeout))
 
+    def wait_quiet(self, pattern, after=0, quiet=5, timeout=600):
+        """Waits until no request matching the pattern came for `quiet` seconds (the demo's
+        simulated activity may add rows while the snapshot loads, so its last page moves)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            last = max((t for t, line in self.lines[after:] if re.search(pattern, line)), default=None)
+            if last is not None and time.monotonic() - last >= quiet:
+                return last
+            time.sleep(0.2)
+        raise RuntimeError("requests matching %r did not stop within %ss" % (pattern, timeout))
+
     def code(self, after=0, timeout=15):
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -230,7 +241,10 @@ def one_run(n):
                   % (n, fmt(signed_out), fmt(signed_in), sum(signed_in.values()) / sum(signed_out.values())))
             return sum(signed_in.values()) / sum(signed_out.values()), 0, 0
         _, ready_at = service.wait_line(r"GET /sync/snapshot\?", after=i)
-        service.wait_line(re.escape(last_page), after=i, timeout=300)
+        try:
+            service.wait_line(re.escape(last_page), after=i, timeout=30)
+        except RuntimeError:
+            service.wait_quiet(r"GET /sync/snapshot\?", after=i)
         signed_in = settled_pss(shell.pid)
 
         # An existing store: the same profile after a restart of the shell.

@@ -4,6 +4,8 @@ import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
+import { storeSeedPlugin } from "./db/seed.ts";
+import { tableSpecsPlugin } from "./db/tableSpecsPlugin.ts";
 
 // The built-in settings of the local default build; a release build overrides
 // them through PUBLIC_* variables in the environment of `vite build`.
@@ -43,7 +45,7 @@ export default defineConfig(() => {
     // Absolute base: the app protocol and the hosted copy both serve from their
     // root, and a relative base breaks a reload on a deep route.
     base: "/",
-    plugins: [react(), tailwindcss()],
+    plugins: [tableSpecsPlugin(), react(), tailwindcss(), storeSeedPlugin()],
     resolve: { alias: { "@": fileURLToPath(new URL(".", import.meta.url)) } },
     define: {
       __TESSARIND_SETTINGS__: JSON.stringify(settings),

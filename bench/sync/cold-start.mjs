@@ -1,16 +1,16 @@
 // Cold start: from a successful sign-in to the signed-in layout on screen, with a new
 // store (fresh browser profile) and with an existing one (same profile, second visit);
-// and where the store's own opening spends its time.
+// and where the store's own opening spends its time. Prints the schema step's end (the store
+// ready for use) beside its targets: a new store within 3 s of sign-in, an existing one within 1.5 s.
 //   flock /tmp/tessarind-ports.lock node bench/sync/cold-start.mjs
 // Uses build/bin/tessarind-service and platform/dist (TESSARIND_SERVICE_BIN / TESSARIND_UI_DIR override).
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch, root } from "./lib.mjs";
-import { startService } from "../../tests/support/service.mjs";
+import { launch, percentile, startBenchService } from "./lib.mjs";
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessarind-bench-data-"));
-const service = await startService({ demo: true, dev: true, dataDir, uiDir: process.env.TESSARIND_UI_DIR ?? path.join(root, "platform/dist") });
+const service = await startBenchService(dataDir);
 
 async function visit(context, label) {
   const cookie = await service.signIn("demo@example.com");
@@ -23,25 +23,37 @@ async function visit(context, label) {
   const layoutMs = Date.now() - signedInAt;
   await page.waitForFunction(() => globalThis.__TESSARIND_STORE__?.timings?.firstSync !== undefined, null, { timeout: 300_000 });
   const t = await page.evaluate(() => ({ ...globalThis.__TESSARIND_STORE__.timings, fcp: performance.getEntriesByName("first-contentful-paint")[0]?.startTime }));
-  const ms = (v) => `${Math.round(v)} ms`;
+  const ms = (v) => (v === undefined ? "-" : `${Math.round(v)} ms`);
   console.log(
     `${label}: layout shown ${layoutMs} ms after sign-in (first paint ${ms(t.fcp)}); store: worker started ${ms(t.openStart)}, ` +
-      `engine open and leading ${ms(t.open)}, schema current ${ms(t.schema)}, first pull done ${ms(t.firstSync)} (times from navigation start)`,
+      `engine compiled ${ms(t.engineCompiled)}, seed loaded ${ms(t.seedLoaded)}, engine open and leading ${ms(t.open)}, ` +
+      `schema current ${ms(t.schema)}, first pull done ${ms(t.firstSync)} (times from navigation start)`,
   );
   await page.close();
+  return t.schema;
 }
+
+const targets = { new: 3000, existing: 1500 };
+const results = { new: [], existing: [] };
 
 const runs = Number(process.env.RUNS ?? 2);
 try {
   for (let i = 0; i < runs; i++) {
     const { context, userDataDir } = await launch();
     try {
-      await visit(context, `new store #${i + 1}`);
-      await visit(context, `existing store #${i + 1}`);
+      results.new.push(await visit(context, `new store #${i + 1}`));
+      results.existing.push(await visit(context, `existing store #${i + 1}`));
     } finally {
       await context.close();
       fs.rmSync(userDataDir, { recursive: true, force: true });
     }
+  }
+  console.log(`Chromium, schema current after sign-in (median of ${runs}; spread in brackets)`);
+  for (const kind of ["new", "existing"]) {
+    const v = results[kind];
+    console.log(
+      `  ${kind.padEnd(8)} store ${Math.round(percentile(v, 50))} ms [${Math.round(Math.min(...v))}-${Math.round(Math.max(...v))}]  target <= ${targets[kind]} ms`,
+    );
   }
 } finally {
   await service.stop();

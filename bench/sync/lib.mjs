@@ -6,6 +6,8 @@ import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import net from "node:net";
+import { startService } from "../../tests/support/service.mjs";
 
 export const root = fileURLToPath(new URL("../../", import.meta.url));
 const requireFromPlatform = createRequire(path.join(root, "platform/package.json"));
@@ -40,3 +42,46 @@ export const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 };
+
+const freePort = () =>
+  new Promise((resolve) => {
+    const server = net.createServer().listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+
+/**
+ * The service with demo data on free ports (the default ones may be taken by a test run),
+ * serving a copy of the built user interface pointed at them.
+ */
+export async function startBenchService(dataDir) {
+  const [appPort, apiPort] = [await freePort(), await freePort()];
+  const source = process.env.TESSARIND_UI_DIR ?? path.join(root, "platform/dist");
+  const uiDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessarind-bench-ui-"));
+  fs.cpSync(source, uiDir, { recursive: true });
+  for (const entry of fs.readdirSync(uiDir, { recursive: true })) {
+    const file = path.join(uiDir, entry);
+    if (!/\.(js|html)$/.test(file)) continue;
+    const text = fs.readFileSync(file, "latin1");
+    const moved = text
+      .replaceAll("127.0.0.1:4100", `127.0.0.1:${apiPort}`)
+      .replace(/(PUBLIC_PUSHER_PORT:\s*["'`])4100(["'`])/g, (_, open, close) => `${open}${apiPort}${close}`);
+    if (moved !== text) fs.writeFileSync(file, moved, "latin1");
+  }
+  const service = await startService({
+    demo: true,
+    dev: true,
+    dataDir,
+    uiDir,
+    appPort,
+    apiPort,
+    extraArgs: ["--allow-origin", `http://127.0.0.1:${appPort}`],
+  });
+  const stop = service.stop;
+  service.stop = async () => {
+    await stop();
+    fs.rmSync(uiDir, { recursive: true, force: true });
+  };
+  return service;
+}

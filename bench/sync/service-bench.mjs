@@ -3,20 +3,21 @@
 //     PGlite's own bulk insert of the same rows in one transaction in the same page;
 //  2. real-time latency: from a write on the service to the row being readable in the
 //     leader's store, p50 and p99, for single events and for a burst of 5,000 events.
+// Targets: single writes p50 <= 80 ms and p99 <= 150 ms; the whole burst readable within
+// 1 s of the last write.
 //   flock /tmp/tessarind-ports.lock node bench/sync/service-bench.mjs
 // ROWS (default 100000) rows are written first through POST /dev/simulate.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { launch, percentile, root } from "./lib.mjs";
-import { startService } from "../../tests/support/service.mjs";
+import { launch, percentile, startBenchService } from "./lib.mjs";
 
 const ROWS = Number(process.env.ROWS ?? 100_000);
 const BURST = Number(process.env.BURST ?? 5000);
 const SINGLES = Number(process.env.SINGLES ?? 50);
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessarind-bench-data-"));
-const service = await startService({ demo: true, dev: true, dataDir, uiDir: process.env.TESSARIND_UI_DIR ?? path.join(root, "platform/dist") });
+const service = await startBenchService(dataDir);
 const cookie = await service.signIn("demo@example.com");
 const workspaceId = (await service.request("GET", "/auth/get-session", { cookie })).body.session.activeOrganizationId;
 
@@ -165,9 +166,12 @@ try {
     );
     async function measure(count, concurrency) {
       const sentAt = new Map();
+      let lastWritten = 0;
       await pool(count, concurrency, async () => {
         const started = Date.now();
-        const rows = (await write()).filter((r) => !known.has(r.id));
+        const written = await write();
+        lastWritten = Math.max(lastWritten, Date.now());
+        const rows = written.filter((r) => !known.has(r.id));
         rows.forEach((r) => known.add(r.id));
         for (const r of rows) sentAt.set(r.id, started);
         await watch(rows);
@@ -176,16 +180,16 @@ try {
       const seen = await seenAt();
       const lat = [...sentAt].map(([id, at]) => seen[id] - at);
       const last = Math.max(...Object.values(seen));
-      return { lat, first: Math.min(...sentAt.values()), last, events: sentAt.size };
+      return { lat, first: Math.min(...sentAt.values()), last, lastWritten, events: sentAt.size };
     }
 
     const singles = [];
     for (let i = 0; i < SINGLES; i++) singles.push(...(await measure(1, 1)).lat);
-    console.log(`single writes (${SINGLES}, ${singles.length} rows): p50 ${Math.round(percentile(singles, 50))} ms, p99 ${Math.round(percentile(singles, 99))} ms`);
+    console.log(`single writes (${SINGLES}, ${singles.length} rows): p50 ${Math.round(percentile(singles, 50))} ms (target <= 80), p99 ${Math.round(percentile(singles, 99))} ms (target <= 150)`);
 
     const writes = Math.ceil(BURST / 6);
     const burst = await measure(writes, 16);
-    console.log(`burst of ${burst.events} row events from ${writes} writes: p50 ${Math.round(percentile(burst.lat, 50))} ms, p99 ${Math.round(percentile(burst.lat, 99))} ms, all readable ${Math.round(burst.last - burst.first)} ms after the first write`);
+    console.log(`burst of ${burst.events} row events from ${writes} writes: p50 ${Math.round(percentile(burst.lat, 50))} ms, p99 ${Math.round(percentile(burst.lat, 99))} ms, all readable ${Math.round(burst.last - burst.first)} ms after the first write, ${Math.round(burst.last - burst.lastWritten)} ms after the last (target <= 1000)`);
   } finally {
     await context.close();
     fs.rmSync(userDataDir, { recursive: true, force: true });

@@ -1,7 +1,8 @@
 // Applies lists of sync entries to the store with set-based statements: one statement per
 // table and kind of change instead of one per row, which is what makes snapshots and
-// bursts of real-time changes affordable on the worker.
-import type { Transaction } from "@electric-sql/pglite";
+// bursts of real-time changes affordable. Runs in the store's worker, next to the engine:
+// the page hands over a whole batch in one message.
+import type { PGliteInterface, Transaction } from "@electric-sql/pglite";
 import { quoteIdent as q, tableForEntity, type Column, type Table } from "./schema";
 
 export interface SyncEntry {
@@ -11,6 +12,27 @@ export interface SyncEntry {
   rowId: string;
   syncVersion: number;
   data: Record<string, unknown> | null;
+}
+
+/** A change as the real-time channel announces it. */
+export interface SyncEvent {
+  logId?: number;
+  type: string;
+  id: string;
+  syncVersion: number;
+  table: string;
+  data?: Record<string, unknown> | null;
+}
+
+export function eventToEntry(event: SyncEvent): SyncEntry {
+  return {
+    id: event.logId ?? 0,
+    operation: event.type,
+    rowId: event.id,
+    syncVersion: event.syncVersion,
+    table: event.table,
+    data: event.data ?? null,
+  };
 }
 
 const isoInstant = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(?:\.\d+)?(?:Z|[+-]\d{2}:?\d{2})$/;
@@ -53,11 +75,14 @@ type Op =
  * only the order per row matters: stage k holds the k-th change of every row. Consecutive
  * changes of one row are merged where that is exact, so a batch usually needs one stage.
  */
-export function planStages(entries: readonly SyncEntry[]): Op[][] {
+export function planStages(entries: readonly SyncEntry[], unknown?: Set<string>): Op[][] {
   const perRow = new Map<string, Op[]>();
   for (const entry of entries) {
     const table = tableForEntity(entry.table);
-    if (!table) continue;
+    if (!table) {
+      unknown?.add(`entity ${entry.table}`);
+      continue;
+    }
     let op: Op;
     const version = Number(entry.syncVersion ?? 0);
     if (entry.operation === "delete") op = { kind: "delete", table, rowId: entry.rowId, version };
@@ -104,7 +129,12 @@ function coversColumns(later: Record<string, unknown>, earlier: Record<string, u
   return true;
 }
 
-async function upsertRows(tx: Transaction, table: Table, ops: Extract<Op, { kind: "upsert" }>[]) {
+async function upsertRows(
+  tx: Transaction,
+  table: Table,
+  ops: Extract<Op, { kind: "upsert" }>[],
+  unknown?: Set<string>,
+) {
   // Rows that carry different sets of columns get their own statement: a column a row
   // does not carry must keep its stored value on update and take its default on insert.
   const groups = new Map<string, { columns: Column[]; rows: Record<string, unknown>[] }>();
@@ -112,6 +142,10 @@ async function upsertRows(tx: Transaction, table: Table, ops: Extract<Op, { kind
     const data = { ...op.data };
     if (data.syncVersion === undefined || data.syncVersion === null) data.syncVersion = op.version;
     if (data.id === undefined) data.id = op.rowId;
+    if (unknown) {
+      for (const key of Object.keys(data))
+        if (!table.columnsByName.has(key)) unknown.add(`column ${table.name}.${key}`);
+    }
     const columns = table.columns.filter((c) => c.name in data);
     const signature = columns.map((c) => c.name).join(",");
     let group = groups.get(signature);
@@ -149,10 +183,13 @@ async function softDeleteRows(tx: Transaction, table: Table, ops: Extract<Op, { 
   );
 }
 
-/** Applies entries inside an open transaction, in their list order. */
-export async function applyEntriesInTx(tx: Transaction, entries: readonly SyncEntry[]) {
+/**
+ * Applies entries inside an open transaction, in their list order. Entities and columns
+ * this version does not know are passed over and named in `unknown`.
+ */
+export async function applyEntriesInTx(tx: Transaction, entries: readonly SyncEntry[], unknown?: Set<string>) {
   const now = new Date().toISOString();
-  for (const stage of planStages(entries)) {
+  for (const stage of planStages(entries, unknown)) {
     const groups = new Map<string, Op[]>();
     for (const op of stage) {
       const key = `${op.kind}:${op.table.name}`;
@@ -162,7 +199,7 @@ export async function applyEntriesInTx(tx: Transaction, entries: readonly SyncEn
     }
     for (const ops of groups.values()) {
       const table = ops[0].table;
-      if (ops[0].kind === "upsert") await upsertRows(tx, table, ops as Extract<Op, { kind: "upsert" }>[]);
+      if (ops[0].kind === "upsert") await upsertRows(tx, table, ops as Extract<Op, { kind: "upsert" }>[], unknown);
       else await softDeleteRows(tx, table, ops as Extract<Op, { kind: "delete" }>[], now);
     }
   }
@@ -179,4 +216,71 @@ export async function writeCursorInTx(tx: Transaction, cursor: number) {
       `THEN sync_meta."value" ELSE EXCLUDED."value" END`,
     [SYNC_CURSOR_KEY, String(cursor)],
   );
+}
+
+/** Where a snapshot that stopped part-way resumes. */
+export interface SnapshotProgress {
+  tableIndex: number;
+  rowOffset: number;
+  cursor: number;
+}
+
+/** One batch for the store: applied in one transaction together with the cursor. */
+export interface BatchRequest {
+  /** Sync entries, applied in list order. */
+  entries?: readonly SyncEntry[];
+  /** Real-time events, converted to entries and applied after `entries`. */
+  events?: readonly SyncEvent[];
+  /** A cursor to store besides the entries' own (the end of a snapshot). */
+  cursor?: number;
+  /** Where a stopped snapshot resumes; null forgets it; absent leaves it. */
+  snapshotProgress?: SnapshotProgress | null;
+}
+
+export interface BatchResult {
+  /** The largest change-log position among the entries, or 0. */
+  cursor: number;
+  entries: number;
+  /** Entities and columns passed over, as "entity x" or "column table.x". */
+  unknown: string[];
+}
+
+/** The failure of a batch, with what the page logs about it. */
+export class BatchError extends Error {
+  constructor(
+    message: string,
+    readonly cursor: number,
+    readonly entries: number,
+  ) {
+    super(message);
+    this.name = "BatchError";
+  }
+}
+
+/** Applies a batch in one transaction; nothing of it stays when it fails. */
+export async function runBatch(db: Pick<PGliteInterface, "transaction">, request: BatchRequest): Promise<BatchResult> {
+  const entries = [...(request.entries ?? []), ...(request.events ?? []).map(eventToEntry)];
+  const cursor = entries.reduce((max, e) => Math.max(max, Number(e.id) || 0), 0);
+  const stored = Math.max(cursor, request.cursor ?? 0);
+  const unknown = new Set<string>();
+  if (entries.length === 0 && stored === 0 && request.snapshotProgress === undefined) {
+    return { cursor, entries: 0, unknown: [] };
+  }
+  try {
+    await db.transaction(async (tx) => {
+      await applyEntriesInTx(tx, entries, unknown);
+      if (stored > 0) await writeCursorInTx(tx, stored);
+      if (request.snapshotProgress === null) {
+        await tx.query(`DELETE FROM sync_meta WHERE "key" = $1`, [SNAPSHOT_PROGRESS_KEY]);
+      } else if (request.snapshotProgress) {
+        await tx.query(
+          `INSERT INTO sync_meta ("key", "value") VALUES ($1, $2) ON CONFLICT ("key") DO UPDATE SET "value" = EXCLUDED."value"`,
+          [SNAPSHOT_PROGRESS_KEY, JSON.stringify(request.snapshotProgress)],
+        );
+      }
+    });
+  } catch (error) {
+    throw new BatchError(error instanceof Error ? error.message : String(error), cursor, entries.length);
+  }
+  return { cursor, entries: entries.length, unknown: [...unknown] };
 }

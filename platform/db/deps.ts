@@ -5,7 +5,7 @@ import { env } from "@/app/env";
 import { queryClient } from "@/app/query-client";
 import { isDesktopRuntime } from "@/app/runtime";
 
-export type ServiceResult<T = unknown> = Pick<FrameResult<T>, "data" | "error" | "status">;
+export type ServiceResult<T = unknown> = Pick<FrameResult<T>, "data" | "error" | "status" | "response">;
 
 export const settings = env;
 export const syncQueryClient = queryClient;

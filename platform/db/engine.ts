@@ -1,13 +1,26 @@
 // The page's sync engine, wired to the database host and the service.
 import { fetchSnapshotPage, fetchSyncPage, syncQueryClient } from "./deps";
-import { getDb } from "./host";
+import { applyBatch, getDb } from "./host";
 import { createSyncEngine, type SnapshotPage, type SyncPage } from "./sync";
 
 export const syncEngine = createSyncEngine({
   getDb,
+  applyBatch,
   queryClient: syncQueryClient,
   fetchSyncPage: (query, signal) => fetchSyncPage<SyncPage>(query, signal),
   fetchSnapshotPage: (query, signal) => fetchSnapshotPage<SnapshotPage>(query, signal),
 });
 
-export const { initialSync, catchUpSync, applySyncEvent, processBatch, startSyncQueue, stopSyncQueue } = syncEngine;
+export const {
+  initialSync,
+  catchUpSync,
+  applySyncEvent,
+  processBatch,
+  startSyncQueue,
+  stopSyncQueue,
+  setChannelConnected,
+  setNetworkOffline,
+} = syncEngine;
+
+/** The mirror's state as this window's engine sets it. */
+export const engineStatus = syncEngine.status;

@@ -2,10 +2,21 @@
 // with the other windows of the same workspace, and follows which window leads.
 import { live, type PGliteWithLive } from "@electric-sql/pglite/live";
 import { PGliteWorker } from "@electric-sql/pglite/worker";
+import seedUrl from "virtual:store-seed";
+import { BatchError, type BatchRequest, type BatchResult } from "./apply";
 import { desktopRuntime } from "./deps";
 import { applySchemaScripts } from "./migrate";
 import { mirroredTable, quoteIdent } from "./schema";
 import { installStoreParsers, readRow } from "./types";
+import {
+  BATCH_REQUEST,
+  BATCH_RESULT,
+  FAILURE_MESSAGE,
+  LEADER_MESSAGE,
+  TIMING_MESSAGE,
+  type BatchReply,
+  type StoreMeta,
+} from "./workerProtocol";
 
 export type DbWorker = PGliteWorker & PGliteWithLive;
 
@@ -21,6 +32,7 @@ export interface StoreDb {
 export const storeName = (workspaceId: string) => `tessarind-${workspaceId}`;
 
 const state: {
+  worker: Worker | null;
   client: DbWorker | null;
   db: StoreDb | null;
   opening: Promise<{ db: StoreDb; client: DbWorker }> | null;
@@ -30,6 +42,7 @@ const state: {
   schema: Promise<void> | null;
   schemaDone: boolean;
 } = {
+  worker: null,
   client: null,
   db: null,
   opening: null,
@@ -91,11 +104,15 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
   mark("openStart");
   state.opening = (async () => {
     const worker = createWorker();
+    state.worker = worker;
     const failed = new Promise<never>((_, reject) => {
       worker.addEventListener("message", (event: MessageEvent) => {
-        const data = event.data as { type?: string; message?: string };
-        if (data?.type === "tessarind:store-leader") setLeader(true);
-        else if (data?.type === "tessarind:store-failed") reject(new Error(data.message));
+        const data = event.data as { type?: string; message?: string; name?: string; at?: number };
+        if (data?.type === LEADER_MESSAGE) setLeader(true);
+        else if (data?.type === FAILURE_MESSAGE) reject(new Error(data.message));
+        else if (data?.type === TIMING_MESSAGE && data.name && data.at) {
+          openingTimings[data.name] ??= data.at - performance.timeOrigin;
+        } else if (data?.type === BATCH_RESULT) settleBatch(data as BatchReply);
       });
       worker.addEventListener("error", (event) =>
         reject(new Error(event.message || "The store's worker failed to start")),
@@ -104,7 +121,7 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
     const client = new PGliteWorker(worker, {
       id: storeName(workspaceId),
       extensions: { live },
-      meta: { isDesktop: desktopRuntime(), workspaceId },
+      meta: { isDesktop: desktopRuntime(), workspaceId, seedUrl } satisfies StoreMeta,
     }) as DbWorker;
     // The client's own leader notice can come before its connection to the new engine is
     // back, so statements sent on it fail as "leader changed". The worker's message above
@@ -127,6 +144,36 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
   })();
   state.opening.catch(() => {});
   return state.opening;
+}
+
+const batches = {
+  next: 1,
+  pending: new Map<number, { resolve: (r: BatchResult) => void; reject: (e: Error) => void }>(),
+};
+
+function settleBatch(reply: BatchReply) {
+  const waiting = batches.pending.get(reply.id);
+  if (!waiting) return;
+  batches.pending.delete(reply.id);
+  if (reply.result) waiting.resolve(reply.result);
+  else
+    waiting.reject(
+      new BatchError(reply.error?.message ?? "batch failed", reply.error?.cursor ?? 0, reply.error?.entries ?? 0),
+    );
+}
+
+/**
+ * Applies one sync batch in this page's worker, in one transaction and one message. Only
+ * the leading page syncs, and its worker is the one that holds the store.
+ */
+export function applyBatch(request: BatchRequest): Promise<BatchResult> {
+  const worker = state.worker;
+  if (!worker || !state.isLeader) return Promise.reject(new Error("The local store is not open in this window"));
+  const id = batches.next++;
+  return new Promise((resolve, reject) => {
+    batches.pending.set(id, { resolve, reject });
+    worker.postMessage({ type: BATCH_REQUEST, id, request });
+  });
 }
 
 export function getDb(): StoreDb {
@@ -154,7 +201,7 @@ export function ensureTables(workspaceId: string): Promise<void> {
   if (state.schemaDone) return Promise.resolve();
   if (!state.schema) {
     state.schema = (async () => {
-      const [{ client }, { migrationScripts }] = await Promise.all([ready(workspaceId), import("./migrations.gen")]);
+      const [{ client }, { migrationScripts }] = await Promise.all([ready(workspaceId), import("./schemaScripts")]);
       await applySchemaScripts(client, migrationScripts);
       state.schemaDone = true;
       mark("schema");

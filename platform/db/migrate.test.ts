@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { PGlite } from "@electric-sql/pglite";
 import { beforeAll, describe, expect, it } from "vitest";
-import { migrationScripts } from "./migrations.gen";
+import { migrationScripts } from "./schemaScripts";
 import { applySchemaScripts, makeRepeatable, splitStatements } from "./migrate";
 
 async function shape(pg: PGlite) {

@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 // A stand-in for the protocol client: a connection whose state the test drives.
@@ -56,12 +56,27 @@ class FakePusher {
 }
 vi.mock("pusher-js", () => ({ default: FakePusher }));
 
-const engine = vi.hoisted(() => ({
-  initialSync: vi.fn(async (_signal?: AbortSignal) => {}),
-  catchUpSync: vi.fn(async (_signal?: AbortSignal) => {}),
-  applySyncEvent: vi.fn(),
-  stopSyncQueue: vi.fn(),
-}));
+const engine = vi.hoisted(() => {
+  type Status = { state: string; progress?: number | null; error?: string };
+  let status: Status = { state: "syncing", progress: null };
+  const listeners = new Set<() => void>();
+  return {
+    initialSync: vi.fn(async (_signal?: AbortSignal) => {}),
+    catchUpSync: vi.fn(async (_signal?: AbortSignal) => {}),
+    applySyncEvent: vi.fn(),
+    stopSyncQueue: vi.fn(),
+    setChannelConnected: vi.fn((_connected: boolean) => false),
+    setNetworkOffline: vi.fn(),
+    engineStatus: {
+      get: () => status,
+      set: (next: Status) => {
+        status = next;
+        for (const l of [...listeners]) l();
+      },
+      subscribe: (l: () => void) => (listeners.add(l), () => listeners.delete(l)),
+    },
+  };
+});
 vi.mock("./engine", () => engine);
 
 const host = vi.hoisted(() => {
@@ -79,6 +94,7 @@ const host = vi.hoisted(() => {
     ensureTables: vi.fn(async (id: string) => void (state.bound = id)),
     getDbWorker: () => ({ fake: true }),
     markTiming: () => {},
+    storeName: (id: string) => `tessarind-${id}`,
   };
 });
 vi.mock("./host", () => host);
@@ -95,6 +111,7 @@ const deps = vi.hoisted(() => ({
 vi.mock("./deps", () => deps);
 
 const { SyncProviderStack, workspaceSwitch } = await import("./providers");
+const { SyncIndicator } = await import("@/app/layout/SyncIndicator");
 const { authorizeChannel, disconnectPusher } = await import("./realtime");
 
 const settle = () => act(async () => void (await new Promise((r) => setTimeout(r, 5))));
@@ -105,6 +122,7 @@ beforeEach(() => {
   host.state.bound = null;
   vi.clearAllMocks();
   deps.settings.PUBLIC_PUSHER_KEY = "key";
+  engine.engineStatus.set({ state: "syncing", progress: null });
 });
 afterEach(async () => {
   cleanup();
@@ -210,6 +228,39 @@ describe("sync wrappers", () => {
     // No channel for the new workspace while the old workspace's store is open.
     expect(sockets.created).toEqual([]);
     expect(engine.initialSync).not.toHaveBeenCalled();
+  });
+});
+
+describe("sync indicator in the layout", () => {
+  const renderWithIndicator = (enabled = true) =>
+    render(
+      <SyncProviderStack workspaceId="ws_1" enabled={enabled}>
+        <SyncIndicator />
+      </SyncProviderStack>,
+    );
+
+  it("is absent when sync is off", async () => {
+    renderWithIndicator(false);
+    await settle();
+    expect(screen.queryByRole("status", { name: "Sync" })).toBeNull();
+  });
+
+  it("shows the leading engine's state, and Retry starts a new run of the engine", async () => {
+    host.state.leader = true;
+    renderWithIndicator();
+    await settle();
+    const indicator = screen.getByRole("status", { name: "Sync" });
+    act(() => engine.engineStatus.set({ state: "up-to-date" }));
+    expect(indicator.textContent).toBe("Up to date");
+    act(() => engine.engineStatus.set({ state: "failed", error: "disk full" }));
+    expect(indicator.textContent).toContain("disk full");
+
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    await settle();
+    expect(engine.initialSync).toHaveBeenCalledTimes(2);
+    const [[first], [second]] = engine.initialSync.mock.calls;
+    expect(first!.aborted).toBe(true);
+    expect(second!.aborted).toBe(false);
   });
 });
 

@@ -2,7 +2,15 @@
 // real-time channel, the sync engine and the client store, in that order from the outside.
 import { createContext, useContext, useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
 import { settings } from "./deps";
-import { applySyncEvent, catchUpSync, initialSync, stopSyncQueue } from "./engine";
+import {
+  applySyncEvent,
+  catchUpSync,
+  engineStatus,
+  initialSync,
+  setChannelConnected,
+  setNetworkOffline,
+  stopSyncQueue,
+} from "./engine";
 import {
   boundWorkspaceId,
   ensureTables,
@@ -10,15 +18,19 @@ import {
   getIsLeader,
   markTiming,
   onLeaderChange,
+  storeName,
   type DbWorker,
 } from "./host";
 import { connectPusher, disconnectPusher, SYNC_EVENT, workspaceChannel } from "./realtime";
+import { createStatusStore, statusChannel, type SyncStatus } from "./status";
 import { getStore, type ClientStore } from "./store";
 import { SYNC_LOG_TAG } from "./sync";
 
 const DbWorkerContext = createContext<DbWorker | null>(null);
 const WsContext = createContext<{ connected: boolean; isLeader: boolean }>({ connected: false, isLeader: false });
 const StoreContext = createContext<ClientStore | null>(null);
+/** Whether the mirror runs under this part of the tree (sync enabled, within the stack). */
+const SyncOnContext = createContext(false);
 
 /** The worker client for live queries; null until the store is open and its schema current. */
 export const useDbWorker = () => useContext(DbWorkerContext);
@@ -48,7 +60,10 @@ export function DbProvider({ workspaceId, children }: { workspaceId: string; chi
     let current = true;
     ensureTables(workspaceId).then(
       () => current && setClient(getDbWorker()),
-      (error) => console.error(SYNC_LOG_TAG, "opening the local store failed:", error),
+      (error) => {
+        console.error(SYNC_LOG_TAG, "opening the local store failed:", error);
+        openingStatus.set({ state: "failed", error: error instanceof Error ? error.message : String(error) });
+      },
     );
     return () => {
       current = false;
@@ -76,11 +91,16 @@ export function WsProvider({ workspaceId, children }: { workspaceId: string; chi
     const onEvent = (data: unknown) => applySyncEvent(data as Parameters<typeof applySyncEvent>[0]);
     channel.bind(SYNC_EVENT, onEvent);
     let wasConnected = pusher.connection.state === "connected";
-    if (wasConnected) setConnected(true);
+    if (wasConnected) {
+      setConnected(true);
+      setChannelConnected(true);
+    }
     const onState = ({ current }: { current: string }) => {
       setConnected(current === "connected");
+      // Also due: the first connection of a window whose pulls found the service unreachable.
+      const due = setChannelConnected(current === "connected");
       if (current !== "connected") return;
-      if (wasConnected) {
+      if (wasConnected || due) {
         catchUpSync().catch((error) => console.error("[ws] catch-up sync after reconnect failed:", error));
       }
       wasConnected = true;
@@ -99,15 +119,63 @@ export function WsProvider({ workspaceId, children }: { workspaceId: string; chi
 const run: {
   controller: AbortController | null;
   onOnline: (() => void) | null;
+  onOffline: (() => void) | null;
   teardown: ReturnType<typeof setTimeout> | undefined;
-} = { controller: null, onOnline: null, teardown: undefined };
+} = { controller: null, onOnline: null, onOffline: null, teardown: undefined };
+
+function startRun() {
+  const controller = new AbortController();
+  run.controller = controller;
+  const pull = (attempt: number): Promise<void> =>
+    initialSync(controller.signal).then(
+      () => markTiming("firstSync"),
+      (error) => {
+        // Statements in flight while the leadership moved fail; the new leader pulls again.
+        if (attempt === 0 && /leader changed/i.test(String(error?.message)) && !controller.signal.aborted) {
+          return pull(1);
+        }
+      },
+    );
+  void pull(0);
+  run.onOnline = () => {
+    catchUpSync(controller.signal).catch((error) =>
+      console.error(SYNC_LOG_TAG, "catch-up sync after reconnect failed:", error),
+    );
+  };
+  run.onOffline = () => setNetworkOffline();
+  window.addEventListener("online", run.onOnline);
+  window.addEventListener("offline", run.onOffline);
+}
 
 function endRun() {
   run.controller?.abort();
   stopSyncQueue();
   if (run.onOnline) window.removeEventListener("online", run.onOnline);
+  if (run.onOffline) window.removeEventListener("offline", run.onOffline);
   run.controller = null;
   run.onOnline = null;
+  run.onOffline = null;
+}
+
+/** A failed opening of the store; only a new page opens it again. */
+const openingStatus = createStatusStore({ state: "syncing", progress: null });
+/** The leader's status as a follower window hears it. */
+const followedStatus = createStatusStore();
+const restart: { follower: (() => void) | null } = { follower: null };
+
+/**
+ * Starts the mirror over after a failure: a store that could not be opened by reloading
+ * the page, a failed sync by a new run of the engine in the leading window.
+ */
+export function restartSync() {
+  if (openingStatus.get().state === "failed") {
+    workspaceSwitch.reload();
+  } else if (getIsLeader()) {
+    endRun();
+    startRun();
+  } else {
+    restart.follower?.();
+  }
 }
 
 export function SyncProvider({ children }: { children: ReactNode }) {
@@ -121,25 +189,7 @@ export function SyncProvider({ children }: { children: ReactNode }) {
     if (!isLeader) {
       if (run.controller) endRun();
     } else if (storeReady && !run.controller) {
-      const controller = new AbortController();
-      run.controller = controller;
-      const pull = (attempt: number): Promise<void> =>
-        initialSync(controller.signal).then(
-          () => markTiming("firstSync"),
-          (error) => {
-            // Statements in flight while the leadership moved fail; the new leader pulls again.
-            if (attempt === 0 && /leader changed/i.test(String(error?.message)) && !controller.signal.aborted) {
-              return pull(1);
-            }
-          },
-        );
-      void pull(0);
-      run.onOnline = () => {
-        catchUpSync(controller.signal).catch((error) =>
-          console.error(SYNC_LOG_TAG, "catch-up sync after reconnect failed:", error),
-        );
-      };
-      window.addEventListener("online", run.onOnline);
+      startRun();
     }
     return () => {
       run.teardown = setTimeout(() => {
@@ -148,7 +198,31 @@ export function SyncProvider({ children }: { children: ReactNode }) {
       }, 0);
     };
   }, [isLeader, storeReady]);
+  // Follower windows show the leader's state, and may ask it to start over.
+  useEffect(() => {
+    const workspaceId = boundWorkspaceId();
+    if (!storeReady || !workspaceId) return;
+    const channel = statusChannel(storeName(workspaceId));
+    if (isLeader) return channel.publish(engineStatus, restartSync);
+    const follow = channel.follow(followedStatus);
+    restart.follower = follow.requestRestart;
+    return () => {
+      restart.follower = null;
+      follow.close();
+    };
+  }, [isLeader, storeReady]);
   return <>{children}</>;
+}
+
+/** The mirror's state for this window, or null where the mirror does not run. */
+export function useSyncStatus(): SyncStatus | null {
+  const on = useContext(SyncOnContext);
+  const isLeader = useIsLeader();
+  const opening = useSyncExternalStore(openingStatus.subscribe, openingStatus.get);
+  const source = isLeader ? engineStatus : followedStatus;
+  const status = useSyncExternalStore(source.subscribe, source.get);
+  if (!on) return null;
+  return opening.state === "failed" ? opening : status;
 }
 
 export function StoreProvider({ children }: { children: ReactNode }) {
@@ -177,12 +251,14 @@ export function SyncProviderStack({
   }, [switched]);
   if (!enabled || switched) return <>{children}</>;
   return (
-    <DbProvider workspaceId={workspaceId}>
-      <WsProvider workspaceId={workspaceId}>
-        <SyncProvider>
-          <StoreProvider>{children}</StoreProvider>
-        </SyncProvider>
-      </WsProvider>
-    </DbProvider>
+    <SyncOnContext.Provider value={true}>
+      <DbProvider workspaceId={workspaceId}>
+        <WsProvider workspaceId={workspaceId}>
+          <SyncProvider>
+            <StoreProvider>{children}</StoreProvider>
+          </SyncProvider>
+        </WsProvider>
+      </DbProvider>
+    </SyncOnContext.Provider>
   );
 }

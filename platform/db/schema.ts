@@ -1,4 +1,11 @@
-import { mirroredTableSpecs, type ColumnSpec, type ColumnType, type TableSpec } from "./tableSpecs";
+import {
+  auditColumnSpecs,
+  commonColumnSpecs,
+  mirroredTableSpecs,
+  type ColumnSpec,
+  type ColumnType,
+  type TableSpec,
+} from "./tableSpecs.gen";
 
 export type { ColumnSpec, ColumnType, TableSpec };
 
@@ -21,36 +28,22 @@ export interface Table {
   references: { column: string; table: string }[];
 }
 
-const commonColumns: ColumnSpec[] = [
-  ["id", "text", true, null],
-  ["object", "text", true, null],
-  ["workspaceId", "text", true, null],
-  ["syncVersion", "bigint", true, null],
-  ["createdAt", "timestamp", true, null],
-  ["updatedAt", "timestamp", true, null],
-  ["deletedAt", "timestamp", false, null],
-];
-
 const byName = (a: { name: string }, b: { name: string }) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
 
 function buildTable(spec: TableSpec): Table {
-  const specs: ColumnSpec[] = [...commonColumns, ...spec.columns];
+  const specs: ColumnSpec[] = [...commonColumnSpecs, ...spec.columns];
   if (spec.audit) {
-    // A note always records who wrote it.
-    specs.push(["createdByWorkspaceUserId", "text", spec.name === "notes", null]);
-    specs.push(["updatedByWorkspaceUserId", "text", false, null]);
+    for (const [name, type, notNull, def] of auditColumnSpecs) {
+      specs.push([name, type, notNull || spec.auditNotNull.includes(name), def]);
+    }
   }
   const columns = specs
     .map(([name, type, notNull, def]) => ({ name, type, notNull, default: def, primaryKey: name === "id" }))
     .sort(byName);
   const references = [
     ...spec.refs.map(([column, table]) => ({ column, table })),
-    ...(spec.audit
-      ? [
-          { column: "createdByWorkspaceUserId", table: "workspace_users" },
-          { column: "updatedByWorkspaceUserId", table: "workspace_users" },
-        ]
-      : []),
+    // Audit columns always name a workspace user.
+    ...(spec.audit ? auditColumnSpecs.map(([column]) => ({ column, table: "workspace_users" })) : []),
   ].sort((a, b) => byName({ name: a.column }, { name: b.column }));
   return {
     name: spec.name,

@@ -4,6 +4,7 @@ import { QueryClient } from "@tanstack/react-query";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { ServiceError } from "@/app/api";
 import type { ServiceResult } from "./deps";
+import { runBatch } from "./apply";
 import { createSyncEngine, type SnapshotPage, type SyncEntry, type SyncPage } from "./sync";
 import { createTestStore, emptyStore } from "./testStore";
 
@@ -62,6 +63,7 @@ function harness(
   const syncQueue = Array.isArray(pages.sync) ? [...pages.sync] : [];
   const engine = createSyncEngine({
     getDb: () => pg,
+    applyBatch: (request) => runBatch(pg, request),
     queryClient: new QueryClient(),
     log: (...args) => logs.push(args.map(String).join(" ")),
     fetchSyncPage: async (q) => {
@@ -148,6 +150,7 @@ describe("pulls", () => {
     const gate = new Promise<void>((r) => (release = r));
     const engine = createSyncEngine({
       getDb: () => pg,
+      applyBatch: (request) => runBatch(pg, request),
       queryClient: new QueryClient(),
       log: () => {},
       fetchSyncPage: async () => {
@@ -282,12 +285,20 @@ describe("applying batches", () => {
     expect(h.logs[0]).toMatch(/^batch failed \(cursor: 6, entries: 2\):/);
   });
 
-  it("passes over unknown kinds but still counts them toward the cursor", async () => {
+  it("passes over unknown kinds and columns, counting them toward the cursor and logging each once", async () => {
     const h = harness();
-    await h.engine.processBatch([
-      { id: 9, table: "noSuchThing", operation: "upsert", rowId: "x", syncVersion: 1, data: { id: "x" } },
+    const batch = (logId: number): SyncEntry[] => [
+      { id: logId, table: "noSuchThing", operation: "upsert", rowId: "x", syncVersion: 1, data: { id: "x" } },
+      upsert(logId, contact("c1", logId, { favouriteColour: "teal" })),
+    ];
+    await h.engine.processBatch(batch(9));
+    await h.engine.processBatch(batch(10));
+    expect(await cursor()).toBe("10");
+    expect(await contactRow("c1")).toMatchObject({ firstName: "First c1", syncVersion: 10 });
+    expect(h.logs).toEqual([
+      "unknown entity noSuchThing passed over; this version of the application does not mirror it",
+      "unknown column contacts.favouriteColour passed over; this version of the application does not mirror it",
     ]);
-    expect(await cursor()).toBe("9");
   });
 
   it.each(["UTC", "America/Los_Angeles", "Asia/Kolkata", "Pacific/Chatham"])(
@@ -371,6 +382,7 @@ describe("real-time events", () => {
     const gate = new Promise<void>((r) => (release = r));
     const engine = createSyncEngine({
       getDb: () => pg,
+      applyBatch: (request) => runBatch(pg, request),
       queryClient: new QueryClient(),
       log: () => {},
       fetchSyncPage: async () => {
@@ -438,6 +450,7 @@ describe("page requests", () => {
     vi.useFakeTimers();
     const engine = createSyncEngine({
       getDb: () => pg,
+      applyBatch: (request) => runBatch(pg, request),
       queryClient: new QueryClient(),
       log: () => {},
       fetchSyncPage: async () => ok(null as unknown as SyncPage),
@@ -455,5 +468,123 @@ describe("page requests", () => {
     await expect(h.engine.initialSync(controller.signal)).resolves.toBeUndefined();
     expect(h.snapshotCalls).toEqual([]);
     expect(h.logs).toEqual([]);
+  });
+});
+
+describe("the state it reports", () => {
+  const unreachable = (): ServiceResult<never> => ({
+    data: null,
+    error: new ServiceError(503, new TypeError("Failed to fetch")),
+    status: 503,
+  });
+  const record = (h: ReturnType<typeof harness>) => {
+    const seen: string[] = [];
+    const note = () => {
+      const s = h.engine.status.get();
+      seen.push(s.state === "syncing" ? `syncing ${s.progress ?? "-"}` : s.state);
+    };
+    h.engine.status.subscribe(note);
+    return seen;
+  };
+
+  it("counts a snapshot's progress by the tables walked, then reports up to date", async () => {
+    const h = harness({
+      snapshot: [
+        { entries: [upsert(0, contact("c1", 1))], hasMore: true, cursor: 9, nextTableIndex: 10, nextRowOffset: 0 },
+        { entries: [upsert(0, contact("c2", 2))], hasMore: true, cursor: 9, nextTableIndex: 21, nextRowOffset: 5 },
+        { entries: [upsert(0, contact("c3", 3))], hasMore: false, cursor: 9, nextTableIndex: 42, nextRowOffset: 0 },
+      ],
+    });
+    const seen = record(h);
+    await h.engine.initialSync();
+    // 42 mirrored tables: 10 walked is 23 %, 21 is 50 %.
+    expect(seen).toEqual(["syncing 0", "syncing 23", "syncing 50", "syncing 100", "up-to-date"]);
+  });
+
+  it.each([
+    ["an unreachable service", "offline", unreachable, 4],
+    ["a refusal", "failed", () => fail(403), 1],
+    ["a server error", "failed", () => fail(500), 4],
+  ] as [string, string, () => ServiceResult<never>, number][])(
+    "ends a pull that meets %s as %s",
+    async (_name, state, answer, attempts) => {
+      await setCursor(3);
+      vi.useFakeTimers();
+      const h = harness({ sync: answer });
+      const pull = h.engine.initialSync().catch(() => {});
+      await vi.advanceTimersByTimeAsync(10_000);
+      await pull;
+      expect(h.syncCalls.length).toBe(attempts);
+      expect(h.engine.status.get().state).toBe(state);
+    },
+  );
+
+  it("shows offline while the service is away, and up to date once a retry reaches it", async () => {
+    await setCursor(3);
+    vi.useFakeTimers();
+    let calls = 0;
+    const h = harness({
+      sync: () =>
+        ++calls === 1 ? unreachable() : ok({ entries: [upsert(4, contact("c1", 4))], hasMore: false, cursor: 4 }),
+    });
+    const seen = record(h);
+    const pull = h.engine.initialSync();
+    await vi.advanceTimersByTimeAsync(2_000);
+    await pull;
+    expect(seen).toEqual(["offline", "syncing -", "up-to-date"]);
+  });
+
+  it("reports a batch that stops the pull as failed, with its error", async () => {
+    const h = harness({
+      snapshot: [
+        {
+          entries: [{ ...upsert(8, contact("bad", 2)), data: { id: "bad", object: "contact" } }],
+          hasMore: false,
+          cursor: 8,
+          nextTableIndex: 1,
+          nextRowOffset: 0,
+        },
+      ],
+    });
+    await h.engine.initialSync();
+    const status = h.engine.status.get();
+    expect(status.state).toBe("failed");
+    expect(status.state === "failed" && status.error).toMatch(/null value/);
+  });
+
+  it("goes offline when the real-time connection is lost, and asks for a catch-up only where none would come", async () => {
+    const h = harness();
+    await h.engine.initialSync();
+    expect(h.engine.setChannelConnected(true)).toBe(false); // the first connection of a healthy window
+    h.engine.setChannelConnected(false);
+    expect(h.engine.status.get().state).toBe("offline");
+    // A return of the connection: the channel itself starts the catch-up.
+    expect(h.engine.setChannelConnected(true)).toBe(false);
+
+    // A window whose first pull found the service away, connecting for the first time.
+    vi.useFakeTimers();
+    const away = harness({ sync: unreachable });
+    await setCursor(3);
+    const pull = away.engine.initialSync().catch(() => {});
+    await vi.advanceTimersByTimeAsync(10_000);
+    await pull;
+    expect(away.engine.status.get().state).toBe("offline");
+    expect(away.engine.setChannelConnected(true)).toBe(true);
+  });
+
+  it("reports a real-time batch that cannot be applied as failed", async () => {
+    const h = harness();
+    h.engine.startSyncQueue();
+    h.engine.applySyncEvent({
+      logId: 5,
+      type: "upsert",
+      id: "bad",
+      syncVersion: 1,
+      table: "contact",
+      data: { id: "bad" },
+    });
+    h.engine.flushEvents();
+    await vi.waitFor(() => expect(h.engine.status.get().state).toBe("failed"));
+    expect(h.logs.some((l) => l.startsWith("queue batch failed:"))).toBe(true);
   });
 });

@@ -1,11 +1,25 @@
 // The sync engine: fills the local mirror by snapshot or change pages and applies the
 // change events of the real-time channel, always one transaction per batch with the cursor.
-import type { PGliteInterface, Transaction } from "@electric-sql/pglite";
+// Batches go to the store's worker whole; the page does no per-row work.
+import type { PGliteInterface } from "@electric-sql/pglite";
 import type { QueryClient } from "@tanstack/react-query";
-import { applyEntriesInTx, SNAPSHOT_PROGRESS_KEY, SYNC_CURSOR_KEY, writeCursorInTx, type SyncEntry } from "./apply";
+import {
+  BatchError,
+  eventToEntry,
+  SNAPSHOT_PROGRESS_KEY,
+  SYNC_CURSOR_KEY,
+  type BatchRequest,
+  type BatchResult,
+  type SnapshotProgress,
+  type SyncEntry,
+  type SyncEvent,
+} from "./apply";
 import type { ServiceResult } from "./deps";
+import { mirroredTables } from "./schema";
+import { createStatusStore, type SyncStatus } from "./status";
 
-export type { SyncEntry };
+export type { SyncEntry, SyncEvent };
+export { eventToEntry };
 
 export const SYNC_LOG_TAG = "[sync]";
 export const PAGE_LIMIT = 500;
@@ -22,19 +36,12 @@ export interface SnapshotPage extends SyncPage {
   nextRowOffset: number;
 }
 
-export interface SyncEvent {
-  logId?: number;
-  type: string;
-  id: string;
-  syncVersion: number;
-  table: string;
-  data?: Record<string, unknown> | null;
-}
-
-type Database = Pick<PGliteInterface, "query" | "transaction">;
+type Database = Pick<PGliteInterface, "query">;
 
 export interface SyncEngineDeps {
   getDb: () => Database | Promise<Database>;
+  /** Applies one batch in one transaction, in the store's worker. */
+  applyBatch: (request: BatchRequest) => Promise<BatchResult>;
   fetchSyncPage: (query: { cursor: number; limit: number }, signal?: AbortSignal) => Promise<ServiceResult<SyncPage>>;
   fetchSnapshotPage: (
     query: { limit: number; rowOffset: number; tableIndex: number },
@@ -44,38 +51,54 @@ export interface SyncEngineDeps {
   log?: (...args: unknown[]) => void;
 }
 
-/** Where a snapshot that stopped part-way resumes. */
-interface SnapshotProgress {
-  tableIndex: number;
-  rowOffset: number;
-  cursor: number;
-}
-
 class RunAborted extends Error {
   constructor() {
     super("sync run aborted");
   }
 }
 
-type PageError = Error & { status?: number };
+type PageError = Error & { status?: number; unreachable?: boolean };
 
-export function eventToEntry(event: SyncEvent): SyncEntry {
-  return {
-    id: event.logId ?? 0,
-    operation: event.type,
-    rowId: event.id,
-    syncVersion: event.syncVersion,
-    table: event.table,
-    data: event.data ?? null,
-  };
-}
+/** Gateway answers and failed connections: the service cannot be reached right now. */
+const isUnreachable = (result: ServiceResult<unknown>) =>
+  result.status === 0 || result.status === 502 || result.status === 504 || (result.status === 503 && !result.response);
+
+/** A batch of real-time events or of entries, as the sync queue holds it. */
+type QueuedBatch = { events: SyncEvent[] } | { entries: SyncEntry[] };
 
 export function createSyncEngine(deps: SyncEngineDeps) {
   const log = deps.log ?? ((...args: unknown[]) => console.error(SYNC_LOG_TAG, ...args));
+  const status = createStatusStore();
   let syncing = false;
+  let channelWasConnected = false;
+  const reportedUnknown = new Set<string>();
 
-  // ---- sync queue: batches of real-time entries, applied one at a time, oldest first.
-  const queue: SyncEntry[][] = [];
+  // ---- one batch, one message to the worker, one transaction.
+  async function applyBatch(request: BatchRequest): Promise<BatchResult> {
+    try {
+      const result = await deps.applyBatch(request);
+      for (const name of result.unknown) {
+        if (reportedUnknown.has(name)) continue;
+        reportedUnknown.add(name);
+        // A newer service than this client: its data is passed over, not lost on the service.
+        log(`unknown ${name} passed over; this version of the application does not mirror it`);
+      }
+      return result;
+    } catch (error) {
+      const cursor = error instanceof BatchError ? error.cursor : (request.cursor ?? 0);
+      const count = error instanceof BatchError ? error.entries : (request.entries?.length ?? 0);
+      log(`batch failed (cursor: ${cursor}, entries: ${count}):`, error);
+      throw error;
+    }
+  }
+
+  async function processBatch(entries: readonly SyncEntry[]) {
+    if (entries.length === 0) return;
+    await applyBatch({ entries });
+  }
+
+  // ---- sync queue: batches of real-time changes, applied one at a time, oldest first.
+  const queue: QueuedBatch[] = [];
   let queueRunning = false;
   let queueBusy = false;
   let queueIdle: Promise<void> = Promise.resolve();
@@ -94,30 +117,35 @@ export function createSyncEngine(deps: SyncEngineDeps) {
       while (queueRunning && queue.length > 0) {
         const batch = queue.shift()!;
         try {
-          await processBatch(batch);
+          await applyBatch(batch);
         } catch (error) {
           log("queue batch failed:", error);
+          status.set({ state: "failed", error: messageOf(error) });
         }
       }
       queueBusy = false;
     })();
   }
 
-  // ---- event batcher: 1,000 entries or 50 ms after the latest addition.
-  let pending: SyncEntry[] = [];
+  // ---- event batcher: 1,000 events or 50 ms after the latest addition. The events go to
+  // the worker as they came; it turns them into entries.
+  let pending: SyncEvent[] = [];
   let quietTimer: ReturnType<typeof setTimeout> | undefined;
   function flushBatcher() {
     if (quietTimer !== undefined) clearTimeout(quietTimer);
     quietTimer = undefined;
     if (pending.length === 0) return;
-    queue.push(pending);
+    queue.push({ events: pending });
     pending = [];
     pump();
   }
   function applySyncEvent(payload: SyncEvent | SyncEvent[]) {
     const events = Array.isArray(payload) ? payload : [payload];
-    for (const event of events) {
-      pending.push(eventToEntry(event));
+    let from = 0;
+    while (from < events.length) {
+      const take = Math.min(events.length - from, BATCH_MAX_ENTRIES - pending.length);
+      pending.push(...events.slice(from, from + take));
+      from += take;
       if (pending.length >= BATCH_MAX_ENTRIES) flushBatcher();
     }
     if (pending.length > 0) {
@@ -126,25 +154,10 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     }
   }
 
-  async function processBatch(entries: readonly SyncEntry[], alsoInTx?: (tx: Transaction) => Promise<void>) {
-    if (entries.length === 0 && !alsoInTx) return;
-    const cursor = entries.reduce((max, e) => Math.max(max, Number(e.id) || 0), 0);
-    const db = await deps.getDb();
-    try {
-      await db.transaction(async (tx) => {
-        await applyEntriesInTx(tx, entries);
-        if (cursor > 0) await writeCursorInTx(tx, cursor);
-        if (alsoInTx) await alsoInTx(tx);
-      });
-    } catch (error) {
-      log(`batch failed (cursor: ${cursor}, entries: ${entries.length}):`, error);
-      throw error;
-    }
-  }
-
   // ---- page requests through the query layer, with the retry rule.
   function retryRule(failureCount: number, error: PageError, signal?: AbortSignal) {
     if (signal?.aborted) return false;
+    if (error.unreachable) status.set({ state: "offline" });
     if (error.status === 401 || error.status === 403) return false;
     return failureCount < 3;
   }
@@ -169,6 +182,7 @@ export function createSyncEngine(deps: SyncEngineDeps) {
         if (result.error) {
           const error: PageError = new Error(`${failureText}${result.error.message || String(result.error)}`);
           error.status = result.error.status;
+          error.unreachable = isUnreachable(result);
           throw error;
         }
         if (result.data === null || result.data === undefined) {
@@ -216,18 +230,20 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     return { cursor, progress };
   }
 
-  const saveProgress = (progress: SnapshotProgress) => async (tx: Transaction) => {
-    await tx.query(
-      `INSERT INTO sync_meta ("key", "value") VALUES ($1, $2) ON CONFLICT ("key") DO UPDATE SET "value" = EXCLUDED."value"`,
-      [SNAPSHOT_PROGRESS_KEY, JSON.stringify(progress)],
-    );
-  };
+  /**
+   * The share of the snapshot loaded: the service walks one table after another and says
+   * where the next page starts, so the tables already walked out of all mirrored tables.
+   */
+  const snapshotPercent = (tableIndex: number, done: boolean) =>
+    done ? 100 : Math.min(99, Math.floor((100 * tableIndex) / mirroredTables.length));
 
-  async function loadSnapshot(db: Database, from: SnapshotProgress | null, signal?: AbortSignal) {
+  /** Answers the error that stopped the pull, if a batch failed. */
+  async function loadSnapshot(from: SnapshotProgress | null, signal?: AbortSignal): Promise<unknown> {
     let tableIndex = from?.tableIndex ?? 0;
     let rowOffset = from?.rowOffset ?? 0;
     let pageCursor = from?.cursor ?? 0;
     let pages = 0;
+    status.set({ state: "syncing", progress: snapshotPercent(tableIndex, false) });
     for (;;) {
       if (signal?.aborted) throw new RunAborted();
       const page = await fetchSnapshot(tableIndex, rowOffset, signal);
@@ -237,43 +253,45 @@ export function createSyncEngine(deps: SyncEngineDeps) {
       try {
         // The page and the place to resume from are stored together, so a snapshot that
         // stops here later continues with the next page instead of being abandoned.
-        await processBatch(entries, page.hasMore ? saveProgress(next) : undefined);
+        await applyBatch({ entries, snapshotProgress: page.hasMore ? next : undefined });
       } catch (error) {
         log(`snapshot batch failed (page ${pages + 1}), stopping:`, error);
-        return;
+        return error;
       }
       pageCursor = page.cursor;
       tableIndex = page.nextTableIndex;
       rowOffset = page.nextRowOffset;
       pages++;
+      status.set({ state: "syncing", progress: snapshotPercent(tableIndex, !page.hasMore) });
       if (!page.hasMore) break;
     }
     if (pageCursor > 0 || from) {
-      await db.transaction(async (tx) => {
-        if (pageCursor > 0) await writeCursorInTx(tx, pageCursor);
-        await tx.query(`DELETE FROM sync_meta WHERE "key" = $1`, [SNAPSHOT_PROGRESS_KEY]);
-      });
+      await applyBatch({ cursor: pageCursor, snapshotProgress: null });
     }
+    return null;
   }
 
-  async function loadChanges(cursor: number, signal?: AbortSignal) {
+  async function loadChanges(cursor: number, signal?: AbortSignal): Promise<unknown> {
     let current = cursor;
     let pages = 0;
+    status.set({ state: "syncing", progress: null });
     for (;;) {
       if (signal?.aborted) throw new RunAborted();
       const page = await fetchChanges(current, signal);
+      if (status.get().state === "offline") status.set({ state: "syncing", progress: null });
       const entries = page.entries ?? [];
       if (entries.length === 0 && !page.hasMore) break;
       try {
         await processBatch(entries);
       } catch (error) {
         log(`batch failed (page ${pages + 1}), stopping sync — will retry from last good cursor:`, error);
-        return;
+        return error;
       }
       pages++;
       current = page.cursor;
       if (!page.hasMore) break;
     }
+    return null;
   }
 
   async function initialSync(signal?: AbortSignal): Promise<void> {
@@ -283,26 +301,54 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     try {
       const db = await deps.getDb();
       const { cursor, progress } = await readState(db);
-      if (progress || cursor === 0) await loadSnapshot(db, progress, signal);
-      else await loadChanges(cursor, signal);
+      const stopped =
+        progress || cursor === 0 ? await loadSnapshot(progress, signal) : await loadChanges(cursor, signal);
       startSyncQueue();
+      status.set(stopped ? { state: "failed", error: messageOf(stopped) } : { state: "up-to-date" });
     } catch (error) {
       if (error instanceof RunAborted) return;
       log("initial sync failed:", error);
+      status.set(
+        (error as PageError).unreachable ? { state: "offline" } : { state: "failed", error: messageOf(error) },
+      );
       throw error;
     } finally {
       syncing = false;
     }
   }
 
+  /**
+   * The real-time connection came or went: losing it after having had it means offline.
+   * Answers whether a catch-up is due on a connection that the channel would not count
+   * as a return: the first one of a window whose pulls found the service unreachable.
+   */
+  function setChannelConnected(connected: boolean): boolean {
+    const state = status.get().state;
+    if (connected) {
+      const wasConnected = channelWasConnected;
+      channelWasConnected = true;
+      return !wasConnected && state === "offline" && !syncing;
+    }
+    if (channelWasConnected && state !== "failed") status.set({ state: "offline" });
+    return false;
+  }
+
+  /** The browser says the network is gone. */
+  function setNetworkOffline() {
+    if (status.get().state !== "failed") status.set({ state: "offline" });
+  }
+
   return {
     initialSync,
     catchUpSync: initialSync,
     applySyncEvent,
-    processBatch: (entries: readonly SyncEntry[]) => processBatch(entries),
+    processBatch,
     startSyncQueue,
     stopSyncQueue,
-    /** Hands the batcher's entries to the queue now instead of after the quiet time. */
+    setChannelConnected,
+    setNetworkOffline,
+    status,
+    /** Hands the batcher's events to the queue now instead of after the quiet time. */
     flushEvents: flushBatcher,
     /** Resolves when the queue has nothing running. */
     whenQueueIdle: () => queueIdle,
@@ -312,3 +358,8 @@ export function createSyncEngine(deps: SyncEngineDeps) {
 }
 
 export type SyncEngine = ReturnType<typeof createSyncEngine>;
+export type { SyncStatus };
+
+function messageOf(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}

@@ -1,7 +1,7 @@
 // A schema-complete store in memory for tests that run the engine in Node.
 import { PGlite } from "@electric-sql/pglite";
 import { applySchemaScripts } from "./migrate";
-import { migrationScripts } from "./migrations.gen";
+import { migrationScripts } from "./schemaScripts";
 import { mirroredTables } from "./schema";
 import { installStoreParsers } from "./types";
 

@@ -1,34 +1,122 @@
 // The store's engine, one per window. Only the worker holding the store's cross-window
-// lock opens the stored database; the others forward their statements to it.
+// lock opens the stored database; the others forward their statements to it. The leader's
+// own page also hands it whole sync batches, which it applies next to the engine.
 import { PGlite, type PGliteOptions } from "@electric-sql/pglite";
-import { OpfsAhpFS } from "@electric-sql/pglite/opfs-ahp";
+import fsBundleUrl from "@electric-sql/pglite/pglite.data?url";
+import wasmUrl from "@electric-sql/pglite/pglite.wasm?url";
 import { worker } from "@electric-sql/pglite/worker";
+import { runBatch, type BatchRequest } from "./apply";
+import { engineStartParams } from "./engineOptions";
+import {
+  BATCH_REQUEST,
+  BATCH_RESULT,
+  FAILURE_MESSAGE,
+  LEADER_MESSAGE,
+  TIMING_MESSAGE,
+  type BatchReply,
+  type StoreMeta,
+} from "./workerProtocol";
 
-export const LEADER_MESSAGE = "tessarind:store-leader";
-export const FAILURE_MESSAGE = "tessarind:store-failed";
+const timing = (name: string) =>
+  postMessage({ type: TIMING_MESSAGE, name, at: performance.timeOrigin + performance.now() });
 
-async function openStore(name: string, isDesktop: boolean): Promise<PGlite> {
-  const options: PGliteOptions = { relaxedDurability: true };
-  if (!isDesktop) {
+/**
+ * The engine's module and file bundle, fetched here and handed to the engine: compiling
+ * while the stored files load saves time, and the engine's own download would keep a
+ * second, unread copy of both in memory for the life of the page.
+ */
+function engineParts() {
+  const module = WebAssembly.compileStreaming(fetch(wasmUrl)).then((m) => (timing("engineCompiled"), m));
+  const fsBundle = fetch(fsBundleUrl).then((r) => {
+    if (!r.ok) throw new Error(`The store's engine files could not be loaded (${r.status})`);
+    return r.blob();
+  });
+  return { module, fsBundle };
+}
+
+/** Whether an IndexedDB store holds a database (its engine's version file). */
+async function idbStoreExists(name: string): Promise<boolean> {
+  const path = `/pglite/${name}`;
+  if (typeof indexedDB.databases === "function") {
+    const known = await indexedDB.databases();
+    if (!known.some((d) => d.name === path)) return false;
+  }
+  return new Promise((resolve) => {
+    const request = indexedDB.open(path);
+    request.onerror = () => resolve(false);
+    request.onsuccess = () => {
+      const db = request.result;
+      const done = (found: boolean) => (db.close(), resolve(found));
+      if (!db.objectStoreNames.contains("FILE_DATA")) return done(false);
+      const get = db.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA").getKey(`${path}/PG_VERSION`);
+      get.onsuccess = () => done(get.result !== undefined);
+      get.onerror = () => done(false);
+    };
+  });
+}
+
+/** Whether the origin-private file system holds a store of that name. */
+async function opfsStoreExists(name: string): Promise<boolean> {
+  try {
+    const dir = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+    await dir.getFileHandle("state.txt");
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** The data directory a new store starts from, or nothing (the engine then makes one). */
+async function seedFile(url: string | undefined): Promise<File | undefined> {
+  if (!url) return undefined;
+  try {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`status ${response.status}`);
+    const file = new File([await response.blob()], "store-seed.tar.gz", { type: "application/gzip" });
+    timing("seedLoaded");
+    return file;
+  } catch (error) {
+    console.warn("[store] the prebuilt data directory could not be loaded; the engine makes a new one:", error);
+    return undefined;
+  }
+}
+
+async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
+  const parts = engineParts();
+  // Everything a new store needs is fetched at once; only an existing store skips the seed.
+  const options = async (exists: Promise<boolean>): Promise<PGliteOptions> => {
+    const [pgliteWasmModule, fsBundle, loadDataDir] = await Promise.all([
+      parts.module,
+      parts.fsBundle,
+      exists.then((found) => (found ? undefined : seedFile(meta.seedUrl))),
+    ]);
+    return { relaxedDurability: true, startParams: [...engineStartParams], pgliteWasmModule, fsBundle, loadDataDir };
+  };
+  if (!meta.isDesktop) {
     try {
-      const pg = new PGlite({ ...options, fs: new OpfsAhpFS(name) });
+      const { OpfsAhpFS } = await import("@electric-sql/pglite/opfs-ahp");
+      const pg = new PGlite({ ...(await options(opfsStoreExists(name))), fs: new OpfsAhpFS(name) });
       await pg.waitReady;
       return pg;
     } catch {
       // No usable origin-private file system here: IndexedDB serves as well.
     }
   }
-  const pg = new PGlite(`idb://${name}`, options);
+  const pg = new PGlite(`idb://${name}`, await options(idbStoreExists(name)));
   await pg.waitReady;
   return pg;
 }
 
+let store: PGlite | null = null;
+
 void worker({
   async init(options) {
-    const meta = (options.meta ?? {}) as { workspaceId?: string; isDesktop?: boolean };
+    const meta = (options.meta ?? {}) as StoreMeta;
     try {
       if (!meta.workspaceId) throw new Error("A workspace id is required to open the local store");
-      const pg = await openStore(`tessarind-${meta.workspaceId}`, Boolean(meta.isDesktop));
+      timing("workerLeading");
+      const pg = await openStore(`tessarind-${meta.workspaceId}`, meta);
+      store = pg;
       // Runs only once this worker holds the lock: the page's signal that it leads.
       postMessage({ type: LEADER_MESSAGE });
       return pg;
@@ -37,4 +125,25 @@ void worker({
       throw error;
     }
   },
+});
+
+addEventListener("message", (event: MessageEvent) => {
+  const data = event.data as { type?: string; id?: number; request?: BatchRequest };
+  if (data?.type !== BATCH_REQUEST) return;
+  const reply = (body: Omit<BatchReply, "type" | "id">) => postMessage({ type: BATCH_RESULT, id: data.id, ...body });
+  if (!store) {
+    reply({ error: { message: "The local store is not open in this window", cursor: 0, entries: 0 } });
+    return;
+  }
+  runBatch(store, data.request ?? {}).then(
+    (result) => reply({ result }),
+    (error) =>
+      reply({
+        error: {
+          message: error instanceof Error ? error.message : String(error),
+          cursor: Number(error?.cursor) || 0,
+          entries: Number(error?.entries) || 0,
+        },
+      }),
+  );
 });

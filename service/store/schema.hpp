@@ -1,5 +1,9 @@
 #pragma once
+// The mirrored tables as the service stores them. The definitions are generated from
+// schema/tables.json (tools/tables-gen.mjs writes tables.gen.cpp), the same file the user
+// interface's mirror is generated from, so the two cannot drift apart.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tsr::store {
@@ -26,7 +30,11 @@ struct TableDef {
   std::vector<IndexDef> indexes;
 };
 
-// Every synced record kind, alphabetically by table.
+// The columns of every synced table: id, object, workspaceId, syncVersion and the instants.
+const std::vector<ColumnDef>& commonColumnDefs();
+// createdByWorkspaceUserId / updatedByWorkspaceUserId as a table with audit columns has them.
+std::vector<ColumnDef> auditColumnDefs(std::string_view table);
+// Every synced record kind, alphabetically by table; columns beyond the common and audit ones.
 const std::vector<TableDef>& tableDefs();
 
 }  // namespace tsr::store

@@ -29,17 +29,9 @@ Tables::Tables() {
   for (auto& def : tableDefs()) {
     Table t;
     t.def = &def;
-    t.allColumns = {{"id", ColumnType::Text, true, ""},
-                    {"object", ColumnType::Text, true, ""},
-                    {"workspaceId", ColumnType::Text, true, ""},
-                    {"syncVersion", ColumnType::Integer, true, ""},
-                    {"createdAt", ColumnType::Timestamp, true, ""},
-                    {"updatedAt", ColumnType::Timestamp, true, ""},
-                    {"deletedAt", ColumnType::Timestamp, false, ""}};
-    if (def.audit) {
-      t.allColumns.push_back({"createdByWorkspaceUserId", ColumnType::Text, def.table == "notes", ""});
-      t.allColumns.push_back({"updatedByWorkspaceUserId", ColumnType::Text, false, ""});
-    }
+    t.allColumns = commonColumnDefs();
+    if (def.audit)
+      for (auto& c : auditColumnDefs(def.table)) t.allColumns.push_back(c);
     for (auto& c : def.columns) t.allColumns.push_back(c);
     for (size_t i = 0; i < t.allColumns.size(); ++i) {
       if (i) t.selectList += ", ";

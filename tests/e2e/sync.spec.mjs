@@ -132,7 +132,9 @@ test("signing in fills the store from the snapshot and real-time changes reach i
   await context.close();
 });
 
-test("a restart of the service leads to exactly one catch-up, and changes flow again", async ({ browser }) => {
+test("a restart of the service shows offline, leads to exactly one catch-up, and changes flow again", async ({
+  browser,
+}) => {
   const { context, cookie } = await signedInContext(browser);
   const page = await context.newPage();
   await page.goto("/");
@@ -142,12 +144,16 @@ test("a restart of the service leads to exactly one catch-up, and changes flow a
       timeout: 120_000,
     })
     .toBe(true);
+  const indicator = page.getByRole("status", { name: "Sync" });
+  await expect(indicator).toHaveText("Up to date", { timeout: 30_000 });
   const sockets = [];
   page.on("websocket", (ws) => sockets.push(ws));
   const pulls = countRequests(page, /^\/sync\?/);
 
   await service.stop();
+  await expect(indicator).toHaveText("Offline", { timeout: 30_000 });
   service = await startService({ demo: true, dev: true, dataDir, uiDir: process.env.TESSARIND_UI_DIR });
+  await expect(indicator).toHaveText("Up to date", { timeout: 60_000 });
   // The client reconnects on its own; the return of the connection triggers the catch-up.
   await expect.poll(() => sockets.length, { timeout: 60_000 }).toBeGreaterThan(0);
   await expect.poll(() => pulls.length, { timeout: 30_000 }).toBe(1);

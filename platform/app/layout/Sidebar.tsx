@@ -35,6 +35,7 @@ import { TessarindInboxSidebar } from "@/features/inboxes/TessarindInboxSidebar"
 import { TessarindNotificationsPopover } from "@/features/notifications/TessarindNotificationsPopover";
 import { TessarindWorkspaceSwitcher } from "@/features/workspace/TessarindWorkspaceSwitcher";
 import { initialsOf } from "./initials";
+import { SyncIndicator } from "./SyncIndicator";
 
 const entryClass = (active: boolean) =>
   cn(
@@ -168,6 +169,7 @@ export function Sidebar({ onOpenSearch }: { onOpenSearch: () => void }) {
         )}
       </div>
       <div className="border-t border-border p-2">
+        <SyncIndicator />
         <UserMenu />
       </div>
     </nav>

@@ -7,6 +7,10 @@ const params = new URLSearchParams(location.search);
 if (params.get("storage") === "idb") Object.assign(window, { __TESSARIND_INTERNALS__: {} });
 const { ensureTables, getDb, getIsLeader, onLeaderChange, openingTimings, ready } = await import("@/db/host");
 const { applyEntriesInTx } = await import("@/db/apply");
+// report=<address>: tell a driver outside the browser (the shell's benchmark) how the opening went.
+const report = params.get("report");
+const tell = (kind: string, data: unknown) =>
+  report ? fetch(`${report}/report/${kind}`, { method: "POST", body: JSON.stringify(data) }) : undefined;
 
 const workspaceId = params.get("workspace") ?? "";
 const status = document.getElementById("status")!;
@@ -41,6 +45,12 @@ const api = {
 (window as unknown as { store: typeof api }).store = api;
 onLeaderChange((leader) => (status.textContent = leader ? "leader" : "follower"));
 ensureTables(workspaceId).then(
-  () => (status.dataset.ready = "true"),
-  (error) => (status.dataset.error = String(error?.message ?? error)),
+  () => {
+    status.dataset.ready = "true";
+    void tell("ready", openingTimings);
+  },
+  (error) => {
+    status.dataset.error = String(error?.message ?? error);
+    void tell("error", { message: status.dataset.error });
+  },
 );

@@ -1,6 +1,7 @@
 // Builds the bare store harness page (platform/db/harness) for the store benchmarks.
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
+import { storeSeedPlugin } from "../seed.ts";
 
 const platform = fileURLToPath(new URL("../../", import.meta.url));
 
@@ -8,6 +9,7 @@ export default defineConfig({
   root: platform,
   base: "/",
   logLevel: "error",
+  plugins: [storeSeedPlugin()],
   define: {
     __TESSARIND_SETTINGS__: JSON.stringify({ PUBLIC_API_URL: "http://127.0.0.1:4100", PUBLIC_ENABLE_SYNC: "true" }),
   },

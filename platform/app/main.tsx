@@ -5,12 +5,16 @@ import { RouterProvider } from "@tanstack/react-router";
 import { Toaster } from "sonner";
 import "./styles.css";
 // Settings are validated on import; an invalid build stops here and nothing renders.
-import "./env";
+import { env } from "./env";
+import { prewarmStore, sessionLikely } from "@/db/boot";
 import { authClient } from "./auth/auth-client";
 import { queryClient } from "./query-client";
 import { createAppRouter } from "./router";
 import { startPagePerformanceLog } from "./telemetry";
 import { ThemeProvider, useTheme } from "./theme";
+
+// The store's engine takes seconds to fetch and compile: start it before anything renders.
+if (env.PUBLIC_ENABLE_SYNC && sessionLikely()) prewarmStore();
 
 const router = createAppRouter({ queryClient, authClient });
 startPagePerformanceLog();

@@ -2,21 +2,25 @@
 // with the other windows of the same workspace, and follows which window leads.
 import { live, type PGliteWithLive } from "@electric-sql/pglite/live";
 import { PGliteWorker } from "@electric-sql/pglite/worker";
-import seedUrl from "virtual:store-seed";
+import seedUrl, { seedFiles } from "virtual:store-seed";
 import { BatchError, type BatchRequest, type BatchResult } from "./apply";
+import { createStoreWorker, markTiming, openingTimings, rememberWorkspace, takePrewarmedWorker } from "./boot";
 import { desktopRuntime } from "./deps";
 import { applySchemaScripts } from "./migrate";
 import { mirroredTable, quoteIdent } from "./schema";
 import { installStoreParsers, readRow } from "./types";
 import {
+  ATTACH_MESSAGE,
   BATCH_REQUEST,
   BATCH_RESULT,
   FAILURE_MESSAGE,
   LEADER_MESSAGE,
-  TIMING_MESSAGE,
+  storeName,
   type BatchReply,
   type StoreMeta,
 } from "./workerProtocol";
+
+export { storeName };
 
 export type DbWorker = PGliteWorker & PGliteWithLive;
 
@@ -28,8 +32,6 @@ export interface StoreDb {
   /** Rows of a mirrored table by id, deleted rows included. */
   selectByIds(table: string, ids: readonly string[]): Promise<Record<string, unknown>[]>;
 }
-
-export const storeName = (workspaceId: string) => `tessarind-${workspaceId}`;
 
 const state: {
   worker: Worker | null;
@@ -53,11 +55,7 @@ const state: {
   schemaDone: false,
 };
 
-/** Timings of the page's store opening, for the cold-start measurements. */
-export const openingTimings: Record<string, number> = {};
-export const markTiming = (name: string) => {
-  openingTimings[name] ??= performance.now();
-};
+export { markTiming, openingTimings };
 const mark = markTiming;
 
 function setLeader(value: boolean) {
@@ -66,10 +64,6 @@ function setLeader(value: boolean) {
   state.isLeader = true;
   mark("leader");
   for (const listener of [...state.listeners]) listener(true);
-}
-
-function createWorker(): Worker {
-  return new Worker(new URL("./worker.ts", import.meta.url), { type: "module", name: "tessarind-store" });
 }
 
 function buildDb(client: DbWorker): StoreDb {
@@ -102,26 +96,27 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
   }
   state.workspaceId = workspaceId;
   mark("openStart");
+  rememberWorkspace(workspaceId);
   state.opening = (async () => {
-    const worker = createWorker();
+    const worker = takePrewarmedWorker() ?? createStoreWorker();
     state.worker = worker;
     const failed = new Promise<never>((_, reject) => {
       worker.addEventListener("message", (event: MessageEvent) => {
-        const data = event.data as { type?: string; message?: string; name?: string; at?: number };
+        const data = event.data as { type?: string; message?: string };
         if (data?.type === LEADER_MESSAGE) setLeader(true);
         else if (data?.type === FAILURE_MESSAGE) reject(new Error(data.message));
-        else if (data?.type === TIMING_MESSAGE && data.name && data.at) {
-          openingTimings[data.name] ??= data.at - performance.timeOrigin;
-        } else if (data?.type === BATCH_RESULT) settleBatch(data as BatchReply);
+        else if (data?.type === BATCH_RESULT) settleBatch(data as BatchReply);
       });
       worker.addEventListener("error", (event) =>
         reject(new Error(event.message || "The store's worker failed to start")),
       );
     });
+    // The client listens for the engine's greeting as it is made, right after this.
+    worker.postMessage({ type: ATTACH_MESSAGE });
     const client = new PGliteWorker(worker, {
       id: storeName(workspaceId),
       extensions: { live },
-      meta: { isDesktop: desktopRuntime(), workspaceId, seedUrl } satisfies StoreMeta,
+      meta: { isDesktop: desktopRuntime(), workspaceId, seedUrl, seedFiles } satisfies StoreMeta,
     }) as DbWorker;
     // The client's own leader notice can come before its connection to the new engine is
     // back, so statements sent on it fail as "leader changed". The worker's message above

@@ -8,17 +8,30 @@ import { worker } from "@electric-sql/pglite/worker";
 import { runBatch, type BatchRequest } from "./apply";
 import { engineStartParams } from "./engineOptions";
 import {
+  ATTACH_MESSAGE,
   BATCH_REQUEST,
   BATCH_RESULT,
   FAILURE_MESSAGE,
   LEADER_MESSAGE,
+  opfsInitialPool,
+  PREWARM_MESSAGE,
+  storeName,
   TIMING_MESSAGE,
   type BatchReply,
   type StoreMeta,
 } from "./workerProtocol";
 
-const timing = (name: string) =>
-  postMessage({ type: TIMING_MESSAGE, name, at: performance.timeOrigin + performance.now() });
+/** Whether the engine's client is attached; until then the page hears nothing from here. */
+let attached = false;
+const heldTimings: unknown[] = [];
+
+const timing = (name: string) => {
+  const message = { type: TIMING_MESSAGE, name, at: performance.timeOrigin + performance.now() };
+  // The client's first message must be the engine's own greeting, so what happens while
+  // the page boots is told once it is attached.
+  if (attached) postMessage(message);
+  else heldTimings.push(message);
+};
 
 /**
  * The engine's module and file bundle, fetched here and handed to the engine: compiling
@@ -26,12 +39,47 @@ const timing = (name: string) =>
  * second, unread copy of both in memory for the life of the page.
  */
 function engineParts() {
+  timing("workerStarted");
   const module = WebAssembly.compileStreaming(fetch(wasmUrl)).then((m) => (timing("engineCompiled"), m));
   const fsBundle = fetch(fsBundleUrl).then((r) => {
     if (!r.ok) throw new Error(`The store's engine files could not be loaded (${r.status})`);
     return r.blob();
   });
   return { module, fsBundle };
+}
+
+let parts: ReturnType<typeof engineParts> | null = null;
+const getParts = () => (parts ??= engineParts());
+let opfsModule: Promise<typeof import("@electric-sql/pglite/opfs-ahp")> | null = null;
+const getOpfs = () => (opfsModule ??= import("@electric-sql/pglite/opfs-ahp"));
+
+/**
+ * The prebuilt data directory fetched while the page booted, for the store the page
+ * expected (none: it did not know which, and no store was opened in this profile yet).
+ */
+let early: { name: string | null; seed: Promise<File | undefined> } | null = null;
+
+/** Whether the store of that name holds a database where this worker would look first. */
+const storeExists = (name: string, meta: StoreMeta) =>
+  meta.isDesktop ? idbStoreExists(name) : opfsStoreExists(name).then((found) => found || idbStoreExists(name));
+
+function prewarm(meta: StoreMeta) {
+  getParts();
+  if (!meta.isDesktop) getOpfs().catch(() => {});
+  const name = meta.workspaceId ? storeName(meta.workspaceId) : null;
+  const seed = name
+    ? storeExists(name, meta).then((found) => (found ? undefined : seedFile(meta.seedUrl)))
+    : seedFile(meta.seedUrl);
+  early = { name, seed };
+}
+
+/** The data directory for a new store, the one fetched early if it was meant for it. */
+function takeSeed(name: string, meta: StoreMeta): Promise<File | undefined> {
+  const fetched = early;
+  early = null;
+  if (fetched && (fetched.name === null || fetched.name === name))
+    return fetched.seed.then((file) => file ?? seedFile(meta.seedUrl));
+  return seedFile(meta.seedUrl);
 }
 
 /** Whether an IndexedDB store holds a database (its engine's version file). */
@@ -82,20 +130,28 @@ async function seedFile(url: string | undefined): Promise<File | undefined> {
 }
 
 async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
-  const parts = engineParts();
+  const { module, fsBundle } = getParts();
   // Everything a new store needs is fetched at once; only an existing store skips the seed.
   const options = async (exists: Promise<boolean>): Promise<PGliteOptions> => {
-    const [pgliteWasmModule, fsBundle, loadDataDir] = await Promise.all([
-      parts.module,
-      parts.fsBundle,
-      exists.then((found) => (found ? undefined : seedFile(meta.seedUrl))),
+    const [pgliteWasmModule, bundle, loadDataDir] = await Promise.all([
+      module,
+      fsBundle,
+      exists.then((found) => (found ? undefined : takeSeed(name, meta))),
     ]);
-    return { relaxedDurability: true, startParams: [...engineStartParams], pgliteWasmModule, fsBundle, loadDataDir };
+    return {
+      relaxedDurability: true,
+      startParams: [...engineStartParams],
+      pgliteWasmModule,
+      fsBundle: bundle,
+      loadDataDir,
+    };
   };
   if (!meta.isDesktop) {
     try {
-      const { OpfsAhpFS } = await import("@electric-sql/pglite/opfs-ahp");
-      const pg = new PGlite({ ...(await options(opfsStoreExists(name))), fs: new OpfsAhpFS(name) });
+      const { OpfsAhpFS } = await getOpfs();
+      const opened = await options(opfsStoreExists(name));
+      const initialPoolSize = opfsInitialPool(meta.seedFiles, opened.loadDataDir !== undefined);
+      const pg = new PGlite({ ...opened, fs: new OpfsAhpFS(name, initialPoolSize ? { initialPoolSize } : {}) });
       await pg.waitReady;
       return pg;
     } catch {
@@ -109,22 +165,34 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
 
 let store: PGlite | null = null;
 
-void worker({
-  async init(options) {
-    const meta = (options.meta ?? {}) as StoreMeta;
-    try {
-      if (!meta.workspaceId) throw new Error("A workspace id is required to open the local store");
-      timing("workerLeading");
-      const pg = await openStore(`tessarind-${meta.workspaceId}`, meta);
-      store = pg;
-      // Runs only once this worker holds the lock: the page's signal that it leads.
-      postMessage({ type: LEADER_MESSAGE });
-      return pg;
-    } catch (error) {
-      postMessage({ type: FAILURE_MESSAGE, message: error instanceof Error ? error.message : String(error) });
-      throw error;
-    }
-  },
+const attach = () =>
+  worker({
+    async init(options) {
+      const meta = (options.meta ?? {}) as StoreMeta;
+      try {
+        if (!meta.workspaceId) throw new Error("A workspace id is required to open the local store");
+        timing("workerLeading");
+        const pg = await openStore(storeName(meta.workspaceId), meta);
+        store = pg;
+        // Runs only once this worker holds the lock: the page's signal that it leads.
+        postMessage({ type: LEADER_MESSAGE });
+        return pg;
+      } catch (error) {
+        postMessage({ type: FAILURE_MESSAGE, message: error instanceof Error ? error.message : String(error) });
+        throw error;
+      }
+    },
+  });
+
+addEventListener("message", (event: MessageEvent) => {
+  const data = event.data as { type?: string; meta?: StoreMeta };
+  if (data?.type === PREWARM_MESSAGE) prewarm(data.meta ?? {});
+  else if (data?.type === ATTACH_MESSAGE && !attached) {
+    // The engine's side greets the client first thing; what was held follows it.
+    void attach();
+    attached = true;
+    for (const message of heldTimings.splice(0)) postMessage(message);
+  }
 });
 
 addEventListener("message", (event: MessageEvent) => {

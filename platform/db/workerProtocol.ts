@@ -7,7 +7,29 @@ export const FAILURE_MESSAGE = "tessarind:store-failed";
 /** When a step of the opening happened, in milliseconds since the epoch. */
 export const TIMING_MESSAGE = "tessarind:store-timing";
 export const BATCH_REQUEST = "tessarind:batch";
+/**
+ * Sent as the page boots, before it knows the workspace for sure: the worker fetches and
+ * compiles the engine and loads what a new store needs while the page starts.
+ */
+export const PREWARM_MESSAGE = "tessarind:store-prewarm";
+/**
+ * The page is about to attach the engine's client. The engine's side of the protocol starts
+ * only then: its first message must reach a listener the client has already added.
+ */
+export const ATTACH_MESSAGE = "tessarind:store-attach";
 export const BATCH_RESULT = "tessarind:batch-result";
+
+export const storeName = (workspaceId: string) => `tessarind-${workspaceId}`;
+
+/**
+ * File handles a new store in the origin-private file system makes up front: one per file
+ * of the prebuilt data directory, plus the spare the file system keeps after every
+ * statement anyway. Without the prebuilt directory the engine makes its own files and
+ * needs the file system's default (undefined).
+ */
+export const OPFS_SPARE_FILES = 100;
+export const opfsInitialPool = (seedFiles: number | undefined, seeded: boolean) =>
+  seeded && seedFiles ? seedFiles + OPFS_SPARE_FILES : undefined;
 
 /** What the page tells its worker when it opens the store. */
 export interface StoreMeta {
@@ -15,6 +37,8 @@ export interface StoreMeta {
   isDesktop?: boolean;
   /** Where the prebuilt data directory of a new store is. */
   seedUrl?: string;
+  /** How many files the prebuilt data directory holds. */
+  seedFiles?: number;
 }
 
 export interface BatchReply {

@@ -7,6 +7,7 @@ import { Card, CardDescription, CardTitle } from "@/components/ui/card";
 import { FieldError, Input, Label } from "@/components/ui/input";
 import { buildContactSupportErrorMessage, toast } from "@/app/notify";
 import { safeRedirect } from "@/app/search";
+import { expectSession } from "@/db/boot";
 import { authClient } from "./auth-client";
 import { AuthFrame } from "./SignedOutLayout";
 import { OTP_LENGTH, OtpField } from "./OtpField";
@@ -66,7 +67,9 @@ export function SignInScreen() {
       toast.error("Please check that you entered the correct code.");
       return;
     }
-    // A full load, so every cache starts from the new session.
+    // A full load, so every cache starts from the new session; that load starts the
+    // local store's engine while it boots.
+    expectSession();
     window.location.replace(safeRedirect(redirect));
   };
 

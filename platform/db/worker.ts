@@ -118,7 +118,8 @@ async function opfsStoreExists(name: string): Promise<boolean> {
 async function seedFile(url: string | undefined): Promise<File | undefined> {
   if (!url) return undefined;
   try {
-    const response = await fetch(url);
+    // Read once per new store: a cached copy would only hold memory in the browser.
+    const response = await fetch(url, { cache: "no-store" });
     if (!response.ok) throw new Error(`status ${response.status}`);
     const file = new File([await response.blob()], "store-seed.tar.gz", { type: "application/gzip" });
     timing("seedLoaded");
@@ -172,7 +173,12 @@ const attach = () =>
       try {
         if (!meta.workspaceId) throw new Error("A workspace id is required to open the local store");
         timing("workerLeading");
-        const pg = await openStore(storeName(meta.workspaceId), meta);
+        const pg = await openStore(storeName(meta.workspaceId), meta).finally(() => {
+          // The engine has read its files and the data directory, and this worker opens no
+          // other store: nothing should keep their copies alive.
+          parts = null;
+          early = null;
+        });
         store = pg;
         // Runs only once this worker holds the lock: the page's signal that it leads.
         postMessage({ type: LEADER_MESSAGE });

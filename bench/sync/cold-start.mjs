@@ -13,6 +13,10 @@ const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessarind-bench-data-"));
 const service = await startBenchService(dataDir);
 
 async function visit(context, label) {
+  // What the sign-in screen leaves behind before it loads the signed-in page.
+  await context.addInitScript(() => {
+    if (location.pathname !== "/signin") localStorage.setItem("tessarind:session-likely", "1");
+  });
   const cookie = await service.signIn("demo@example.com");
   const [name, ...rest] = cookie.split("=");
   await context.addCookies([{ name, value: rest.join("="), domain: "127.0.0.1", path: "/", httpOnly: true, sameSite: "Lax" }]);
@@ -25,7 +29,8 @@ async function visit(context, label) {
   const t = await page.evaluate(() => ({ ...globalThis.__TESSARIND_STORE__.timings, fcp: performance.getEntriesByName("first-contentful-paint")[0]?.startTime }));
   const ms = (v) => (v === undefined ? "-" : `${Math.round(v)} ms`);
   console.log(
-    `${label}: layout shown ${layoutMs} ms after sign-in (first paint ${ms(t.fcp)}); store: worker started ${ms(t.openStart)}, ` +
+    `${label}: layout shown ${layoutMs} ms after sign-in (first paint ${ms(t.fcp)}); store: worker started ${ms(t.prewarm ?? t.openStart)}, ` +
+      `opening asked ${ms(t.openStart)}, ` +
       `engine compiled ${ms(t.engineCompiled)}, seed loaded ${ms(t.seedLoaded)}, engine open and leading ${ms(t.open)}, ` +
       `schema current ${ms(t.schema)}, first pull done ${ms(t.firstSync)} (times from navigation start)`,
   );

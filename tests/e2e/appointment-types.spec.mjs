@@ -100,6 +100,8 @@ test("a partial save names what was saved, and archiving shows in the list", asy
   );
   await page.getByRole("button", { name: "Save" }).click();
   await expect(page.getByText("Partially saved (details). Please retry to finish saving.")).toBeVisible();
+  // The notice stands over the header's buttons and stays while the pointer rests on it.
+  await page.getByRole("button", { name: "Close toast" }).click();
 
   await page.getByRole("button", { name: "More actions" }).click();
   await page.getByRole("menuitem", { name: "Archive" }).click();

@@ -59,6 +59,15 @@ function memberRow(page, email) {
   return page.locator(`tr[data-member-email="${email}"]`);
 }
 
+// A workspace switch reloads the page once the store open in it belongs to the other
+// workspace; a navigation started before that reload would be aborted by it.
+const storeWorkspace = (page) =>
+  page.evaluate(() => globalThis.__TESSARIND_STORE__?.workspaceId ?? null).catch(() => "reloading");
+async function settleSwitch(page, was) {
+  await expect.poll(() => storeWorkspace(page), { timeout: 30_000 }).not.toBe(was);
+  await expect.poll(() => storeWorkspace(page), { timeout: 30_000 }).not.toBe("reloading");
+}
+
 test.describe("workspaces", () => {
   test("a user without a workspace lands on the new-workspace page and creates one", async ({
     page,
@@ -101,6 +110,8 @@ test.describe("workspaces", () => {
     context,
     service,
   }) => {
+    // Three workspace stores are opened from scratch, each after a reload.
+    test.slow();
     await signInWithCookie(context, service, "operator@example.com");
     const cookie = await cookieOf(service, "operator@example.com");
     const before = await service.request("GET", "/auth/organization/list", { cookie });
@@ -126,9 +137,11 @@ test.describe("workspaces", () => {
     await expect(page).toHaveURL(/\/new-workspace\?b=true/);
     await expect(page.getByText("Change your mind?")).toBeVisible();
     await page.getByLabel("Name").fill("Second Branch");
+    let was = await storeWorkspace(page);
     await page.getByRole("button", { name: "Create workspace" }).click();
     await expect(page).toHaveURL(/\/up-next\/me$/);
     await expect(page.getByTestId("active-workspace-name")).toHaveText("Second Branch");
+    await settleSwitch(page, was);
 
     await page.goto("/settings/workspace");
     await expect(page.getByLabel("Workspace name")).toHaveValue("Second Branch");
@@ -140,16 +153,20 @@ test.describe("workspaces", () => {
     await page.getByPlaceholder("Search workspaces...").fill("zzz");
     await expect(page.getByText("No workspaces found.")).toBeVisible();
     await page.getByPlaceholder("Search workspaces...").fill(first.slice(0, 4).toUpperCase());
+    was = await storeWorkspace(page);
     await page.getByRole("option", { name: first }).click();
     await expect(page.getByTestId("active-workspace-name")).toHaveText(first);
+    await settleSwitch(page, was);
     await page.goto("/settings/workspace");
     await expect(page.getByLabel("Workspace name")).toHaveValue(first);
     await expect(page.getByLabel("Location")).toHaveValue("1 First Street");
 
     await page.getByRole("link", { name: "Back to app" }).click();
     await page.getByRole("button", { name: "Switch workspace" }).click();
+    was = await storeWorkspace(page);
     await page.getByRole("option", { name: "Second Branch" }).click();
     await expect(page.getByTestId("active-workspace-name")).toHaveText("Second Branch");
+    await settleSwitch(page, was);
     await page.goto("/settings/workspace");
     await expect(page.getByLabel("Location")).toHaveValue("");
   });

@@ -1,6 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { expectSession, forgetSession, rememberedWorkspace, rememberWorkspace, sessionLikely } from "./boot";
-import { opfsInitialPool, OPFS_SPARE_FILES } from "./workerProtocol";
 
 describe("the hints that start the store early", () => {
   afterEach(() => localStorage.clear());
@@ -34,17 +33,5 @@ describe("the hints that start the store early", () => {
     } finally {
       Object.defineProperty(globalThis, "localStorage", original);
     }
-  });
-});
-
-describe("the file handles a new store makes up front", () => {
-  it.each([
-    { files: 651, seeded: true, pool: 651 + OPFS_SPARE_FILES },
-    // The engine makes its own data directory: the file system's default applies.
-    { files: 651, seeded: false, pool: undefined },
-    { files: 0, seeded: true, pool: undefined },
-    { files: undefined, seeded: true, pool: undefined },
-  ])("$files files, seeded $seeded: $pool", ({ files, seeded, pool }) => {
-    expect(opfsInitialPool(files, seeded)).toBe(pool);
   });
 });

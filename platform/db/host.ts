@@ -2,7 +2,7 @@
 // with the other windows of the same workspace, and follows which window leads.
 import { live, type PGliteWithLive } from "@electric-sql/pglite/live";
 import { PGliteWorker } from "@electric-sql/pglite/worker";
-import seedUrl, { seedFiles } from "virtual:store-seed";
+import seedUrl from "virtual:store-seed";
 import { BatchError, type BatchRequest, type BatchResult } from "./apply";
 import { createStoreWorker, markTiming, openingTimings, rememberWorkspace, takePrewarmedWorker } from "./boot";
 import { desktopRuntime } from "./deps";
@@ -116,7 +116,7 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
     const client = new PGliteWorker(worker, {
       id: storeName(workspaceId),
       extensions: { live },
-      meta: { isDesktop: desktopRuntime(), workspaceId, seedUrl, seedFiles } satisfies StoreMeta,
+      meta: { isDesktop: desktopRuntime(), workspaceId, seedUrl } satisfies StoreMeta,
     }) as DbWorker;
     // The client's own leader notice can come before its connection to the new engine is
     // back, so statements sent on it fail as "leader changed". The worker's message above

@@ -7,7 +7,6 @@ import fs from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { gunzipSync } from "node:zlib";
 import { runnerImport, type Plugin } from "vite";
 import { engineStartParams, seedInitdbParams, seedSettings } from "./engineOptions.ts";
 
@@ -51,26 +50,6 @@ export async function makeSeed({ applySchemaScripts, migrationScripts }: SchemaS
   }
 }
 
-/**
- * How many regular files a gzipped tarball holds. A new store in the origin-private file
- * system backs each file with a handle made in advance, and making them is most of a new
- * store's opening there: the worker makes as many as the data directory needs.
- */
-export function tarFileCount(gzipped: Uint8Array): number {
-  const tar = gunzipSync(gzipped);
-  let count = 0;
-  for (let at = 0; at + 512 <= tar.length;) {
-    const header = tar.subarray(at, at + 512);
-    if (header.every((b) => b === 0)) break;
-    const size = parseInt(new TextDecoder().decode(header.subarray(124, 136)).replace(/\0.*$/s, "").trim() || "0", 8);
-    const type = header[156];
-    // "0" or NUL is a regular file; directories, links and long-name records are not.
-    if (type === 0x30 || type === 0) count++;
-    at += 512 + Math.ceil(size / 512) * 512;
-  }
-  return count;
-}
-
 /** What the data directory depends on: a change to any of it makes a new one. */
 export function seedKey(migrationScripts: readonly string[]): string {
   const main = createRequire(import.meta.url).resolve("@electric-sql/pglite");
@@ -99,8 +78,7 @@ export async function seedFor(cacheDir: string): Promise<Uint8Array> {
 
 /**
  * `import seedUrl from "virtual:store-seed"`: the address of the data directory, shipped
- * as an asset of the build, and `seedFiles`, how many files it holds. Tests get an empty
- * address and never make one.
+ * as an asset of the build. Tests get an empty address and never make one.
  */
 export function storeSeedPlugin(): Plugin {
   let command: "build" | "serve" = "build";
@@ -118,12 +96,10 @@ export function storeSeedPlugin(): Plugin {
     },
     async load(id) {
       if (id !== resolvedId) return undefined;
-      if (mode === "test") return `export default "";\nexport const seedFiles = 0;`;
-      const source = await seedFor(cacheDir);
-      const files = `export const seedFiles = ${tarFileCount(source)};`;
-      if (command === "serve") return `export default ${JSON.stringify(devPath)};\n${files}`;
-      const ref = this.emitFile({ type: "asset", name: "store-seed.tar.gz", source });
-      return `export default import.meta.ROLLUP_FILE_URL_${ref};\n${files}`;
+      if (mode === "test") return `export default "";`;
+      if (command === "serve") return `export default ${JSON.stringify(devPath)};`;
+      const ref = this.emitFile({ type: "asset", name: "store-seed.tar.gz", source: await seedFor(cacheDir) });
+      return `export default import.meta.ROLLUP_FILE_URL_${ref};`;
     },
     configureServer(server) {
       server.middlewares.use(devPath, (_req, res, next) => {

@@ -2,6 +2,4 @@
 declare module "virtual:store-seed" {
   const url: string;
   export default url;
-  /** How many files the data directory holds; 0 without one. */
-  export const seedFiles: number;
 }

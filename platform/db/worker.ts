@@ -13,7 +13,6 @@ import {
   BATCH_RESULT,
   FAILURE_MESSAGE,
   LEADER_MESSAGE,
-  opfsInitialPool,
   PREWARM_MESSAGE,
   storeName,
   TIMING_MESSAGE,
@@ -150,9 +149,7 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
   if (!meta.isDesktop) {
     try {
       const { OpfsAhpFS } = await getOpfs();
-      const opened = await options(opfsStoreExists(name));
-      const initialPoolSize = opfsInitialPool(meta.seedFiles, opened.loadDataDir !== undefined);
-      const pg = new PGlite({ ...opened, fs: new OpfsAhpFS(name, initialPoolSize ? { initialPoolSize } : {}) });
+      const pg = new PGlite({ ...(await options(opfsStoreExists(name))), fs: new OpfsAhpFS(name) });
       await pg.waitReady;
       return pg;
     } catch {

@@ -21,24 +21,12 @@ export const BATCH_RESULT = "tessarind:batch-result";
 
 export const storeName = (workspaceId: string) => `tessarind-${workspaceId}`;
 
-/**
- * File handles a new store in the origin-private file system makes up front: one per file
- * of the prebuilt data directory, plus the spare the file system keeps after every
- * statement anyway. Without the prebuilt directory the engine makes its own files and
- * needs the file system's default (undefined).
- */
-export const OPFS_SPARE_FILES = 100;
-export const opfsInitialPool = (seedFiles: number | undefined, seeded: boolean) =>
-  seeded && seedFiles ? seedFiles + OPFS_SPARE_FILES : undefined;
-
 /** What the page tells its worker when it opens the store. */
 export interface StoreMeta {
   workspaceId?: string;
   isDesktop?: boolean;
   /** Where the prebuilt data directory of a new store is. */
   seedUrl?: string;
-  /** How many files the prebuilt data directory holds. */
-  seedFiles?: number;
 }
 
 export interface BatchReply {

@@ -20,6 +20,7 @@
 #include "api/recordings.hpp"
 #include "channels/store.hpp"
 #include "contacts/interactions.hpp"
+#include "conversations/preview.hpp"
 #include "core/clock.hpp"
 #include "core/limits.hpp"
 #include "facets/values.hpp"
@@ -35,7 +36,6 @@ namespace {
 constexpr std::chrono::milliseconds kSendDelay{300};
 constexpr std::chrono::milliseconds kDeliveryDelay{1200};
 constexpr size_t kSmsCharacters = 1600;  // ten concatenated segments
-constexpr size_t kPreviewCharacters = 120;
 constexpr int64_t kPageLimit = 500;
 
 std::string text(const json::object& row, std::string_view key) {
@@ -241,19 +241,6 @@ ReplyRoute routeReply(Call& c, const std::string& inboxId, const std::string& ch
   return route;
 }
 
-std::string previewOf(const std::string& message) {
-  std::string flat;
-  for (char ch : message) flat += (ch == '\n' || ch == '\r' || ch == '\t') ? ' ' : ch;
-  flat = trim(flat);
-  size_t count = 0, cut = 0;
-  while (cut < flat.size() && count < kPreviewCharacters) {
-    unsigned char lead = static_cast<unsigned char>(flat[cut]);
-    cut += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    ++count;
-  }
-  return flat.substr(0, std::min(cut, flat.size()));
-}
-
 // GSM-7 segments of 160 (153 when joined); anything beyond ASCII counts as UCS-2 (70, 67).
 int64_t segmentsOf(const std::string& message) {
   bool ascii = std::all_of(message.begin(), message.end(), [](char ch) { return (ch & 0x80) == 0; });
@@ -331,8 +318,12 @@ json::object reply(Call& c) {
 
   store::Db::Tx tx(c.app.db);
   std::string entity, channelId;
-  json::object msgFields{{"conversationId", conversationId}, {"channelType", channel}, {"messageAt", at},
-                         {"preview", previewOf(message)},    {"role", "agent"},        {"sequence", sequence + 1}};
+  json::object msgFields{{"conversationId", conversationId},
+                         {"channelType", channel},
+                         {"messageAt", at},
+                         {"preview", conversations::previewOf(message)},
+                         {"role", "agent"},
+                         {"sequence", sequence + 1}};
   if (channel == "sms") {
     entity = "channelSmsMessage";
     auto row = c.app.records.insert(tx, actor, entity,

@@ -2,6 +2,7 @@
 
 #include "contacts/interactions.hpp"
 #include "conversations/handoff.hpp"
+#include "conversations/preview.hpp"
 #include "conversations/recordings.hpp"
 #include "core/clock.hpp"
 #include "store/activity_recorder.hpp"
@@ -27,15 +28,6 @@ int64_t number(const json::object& row, std::string_view key) {
 bool live(const json::object& row) {
   auto* d = row.if_contains("deletedAt");
   return !d || d->is_null();
-}
-
-std::string firstLine(const std::string& s) {
-  std::string flat;
-  for (char ch : s) flat += (ch == '\n' || ch == '\r') ? ' ' : ch;
-  // Whole characters only: never cut inside a UTF-8 sequence.
-  size_t cut = std::min<size_t>(flat.size(), 120);
-  while (cut > 0 && cut < flat.size() && (static_cast<unsigned char>(flat[cut]) & 0xC0) == 0x80) --cut;
-  return flat.substr(0, cut);
 }
 
 // A message with the contact: its last interaction moves forward.
@@ -98,7 +90,7 @@ std::string addMessage(Writer& w, Thread& t, const std::string& channel, const s
                                                  {"channelType", channel},
                                                  {column, channelId},
                                                  {"messageAt", at},
-                                                 {"preview", firstLine(preview)},
+                                                 {"preview", conversations::previewOf(preview)},
                                                  {"role", role},
                                                  {"sequence", ++t.sequence}});
   w.change("conversation", t.conversationId, {{"lastMessageAt", at}});
@@ -122,7 +114,7 @@ void notifyAll(Writer& w, const std::string& title, const std::string& body, con
   for (auto& wu : w.app.records.list(w.actor.workspaceId, "workspaceUser", "status", std::string("active"))) {
     w.put("notification", {{"workspaceUserId", wu["id"]},
                            {"title", title},
-                           {"body", firstLine(body)},
+                           {"body", conversations::previewOf(body)},
                            {"type", "conversation"},
                            {"relatedEntityType", "conversation"},
                            {"relatedEntityId", t.conversationId},

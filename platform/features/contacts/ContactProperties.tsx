@@ -53,7 +53,8 @@ export function ContactProperties(props: {
   );
 }
 
-function ReadOnlyRow({ label, children }: { label: string; children: ReactNode }) {
+/** A label and its value in the two-column list of a record panel. */
+export function ReadOnlyRow({ label, children }: { label: string; children: ReactNode }) {
   return (
     <>
       <dt className="text-muted-foreground">{label}</dt>

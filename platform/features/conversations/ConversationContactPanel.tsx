@@ -1,9 +1,8 @@
-import type { ReactNode } from "react";
 import { Link } from "@tanstack/react-router";
 import { Maximize2 } from "lucide-react";
 import { buttonVariants } from "@/components/ui/button-variants";
 import { Badge } from "@/components/ui/card";
-import { ContactProperties } from "@/features/contacts/ContactProperties";
+import { ContactProperties, ReadOnlyRow } from "@/features/contacts/ContactProperties";
 import { ContactMeetings, ContactTasks } from "@/features/contacts/ContactSections";
 import type { ContactRecord } from "@/features/contacts/hooks";
 import type { FacetDefinition } from "@/features/facets/types";
@@ -41,24 +40,17 @@ export function ConversationContactPanel(props: {
           Conversation
         </h2>
         <dl className="grid grid-cols-[minmax(7rem,11rem)_1fr] gap-x-3 gap-y-2 px-1 text-sm">
-          <Row label="Status">
+          <ReadOnlyRow label="Status">
             <Badge className="bg-muted">{statusLabel(conversation.status)}</Badge>
-          </Row>
-          <Row label="Created">{formatRelative(conversation.createdAt) || "—"}</Row>
-          {conversation.lastMessageAt && <Row label="Last message">{formatRelative(conversation.lastMessageAt)}</Row>}
+          </ReadOnlyRow>
+          <ReadOnlyRow label="Created">{formatRelative(conversation.createdAt) || "—"}</ReadOnlyRow>
+          {conversation.lastMessageAt && (
+            <ReadOnlyRow label="Last message">{formatRelative(conversation.lastMessageAt)}</ReadOnlyRow>
+          )}
         </dl>
       </section>
       <ContactMeetings />
       <ContactTasks />
     </aside>
-  );
-}
-
-function Row({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <>
-      <dt className="text-muted-foreground">{label}</dt>
-      <dd className="truncate">{children}</dd>
-    </>
   );
 }

@@ -17,6 +17,32 @@ APT_PACKAGES=(
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
 
+# Debian 12's libphonenumber-dev asks for libboost-thread-dev, which is Boost
+# 1.74 and conflicts with the 1.81 headers the service builds with. A local
+# package that provides that name through libboost-thread1.81-dev lets apt
+# install it beside them (the library only needs Boost's headers).
+ensure_boost_thread_alias() {
+  local sudo="$1"
+  dpkg-query -W -f='${Status}' tessarind-boost-thread-dev 2>/dev/null | grep -q 'install ok installed' && return
+  local dir
+  dir="$(mktemp -d)"
+  mkdir -p "$dir/pkg/DEBIAN"
+  cat >"$dir/pkg/DEBIAN/control" <<'CONTROL'
+Package: tessarind-boost-thread-dev
+Version: 1.81.0-1
+Architecture: all
+Maintainer: Tessarind developers <dev@tessarind.invalid>
+Provides: libboost-thread-dev
+Depends: libboost-thread1.81-dev
+Description: Boost.Thread 1.81 headers under the unversioned name
+ Lets libphonenumber-dev install beside the Boost 1.81 development packages.
+CONTROL
+  dpkg-deb --build --root-owner-group "$dir/pkg" "$dir/tessarind-boost-thread-dev.deb" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    "$dir/tessarind-boost-thread-dev.deb" >/dev/null
+  rm -rf "$dir"
+}
+
 ensure_packages() {
   local missing=()
   for p in "${APT_PACKAGES[@]}"; do
@@ -27,6 +53,7 @@ ensure_packages() {
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
+    [[ " ${missing[*]} " == *" libphonenumber-dev "* ]] && ensure_boost_thread_alias "$sudo"
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
   if ! command -v node >/dev/null; then

@@ -25,7 +25,7 @@ import {
   safeRedirect,
   schedulesSearch,
 } from "./search";
-import { contactListQuery } from "@/features/contacts/contacts-list";
+import { contactCountQuery, contactListQuery } from "@/features/contacts/contacts-list";
 import { loadConversation, loadInboxConversations, loadOutboundConversations } from "@/features/conversations/loaders";
 import { homeViewPath } from "./home-view";
 import { resolveActiveWorkspace } from "./workspace";
@@ -166,7 +166,7 @@ const contactsRoute = createRoute({
     // The page asked for starts loading with the screen's code, not after it, and before the
     // total: counting a large workspace takes the service longer than reading a page.
     void qc.prefetchQuery(queries.contacts.get(contactListQuery(search)));
-    void qc.prefetchQuery(queries.contacts.count({}));
+    void qc.prefetchQuery(queries.contacts.count(contactCountQuery(search)));
     void qc.prefetchQuery(queries.views.get({ targetObjectType: "contact" }));
   },
   component: lazyRouteComponent(() => import("@/features/contacts/ContactsPage"), "ContactsPage"),

@@ -31,6 +31,7 @@ import {
   canGoNext,
   canGoPrevious,
   cleared,
+  contactCountQuery,
   contactListQuery,
   nextPage,
   previousPage,
@@ -80,8 +81,7 @@ export function ContactsPage() {
   const pageSize = search.limit ?? 25;
 
   const list = useQuery({ ...queries.contacts.get(contactListQuery(search)), placeholderData: keepPreviousData });
-  // The paginator's total counts every contact of the workspace, filtered or not.
-  const count = useQuery(queries.contacts.count({}));
+  const count = useQuery({ ...queries.contacts.count(contactCountQuery(search)), placeholderData: keepPreviousData });
   const page = list.data as ContactPage | null | undefined;
   const pageInfo = page?.pageInfo ?? {};
 

@@ -3,6 +3,7 @@ import {
   canGoNext,
   canGoPrevious,
   cleared,
+  contactCountQuery,
   contactListQuery,
   nextPage,
   previousPage,
@@ -97,6 +98,15 @@ describe("cursor paging of the contacts list", () => {
     expect(contactListQuery({ facetFilters: [tier] })).toMatchObject({
       facetFilters: JSON.stringify([tier]),
       facetFilterLogic: "and",
+    });
+  });
+
+  it("counts what the filters leave, whatever page is shown, so the total matches the rows paged through", () => {
+    const filtered: ContactsSearch = { limit: 25, page: 2, after: "c2", facetFilters: [tier], facetFilterLogic: "or" };
+    expect(contactCountQuery(filtered)).toEqual({ facetFilters: JSON.stringify([tier]), facetFilterLogic: "or" });
+    expect(contactCountQuery({ limit: 50, page: 3, before: "c3" })).toEqual({
+      facetFilters: undefined,
+      facetFilterLogic: undefined,
     });
   });
 });

@@ -23,6 +23,15 @@ export function contactListQuery(s: ContactsSearch) {
   };
 }
 
+/**
+ * The count request for an address: the same filters as the list, so the paginator's total
+ * is the number of contacts the user is paging through, not of the whole workspace.
+ */
+export function contactCountQuery(s: ContactsSearch) {
+  const { facetFilters, facetFilterLogic } = contactListQuery(s);
+  return { facetFilters, facetFilterLogic };
+}
+
 /** Back to the first page, keeping the page size. */
 export const firstPage = (s: ContactsSearch): ContactsSearch => ({
   ...s,

@@ -98,7 +98,9 @@ function renderBell(path = "/contacts?page=2") {
 }
 
 const bell = () => screen.findByRole("button", { name: /^Notifications/ });
-const entry = (text: string) => screen.getByText(text).closest<HTMLElement>("[data-testid=notification]")!;
+const entry = (text: string) => screen.getByText(text).closest<HTMLElement>("li")!;
+const INTERACTIVE =
+  "a[href], button, input, select, textarea, [role=button], [role=link], [tabindex]:not([tabindex='-1'])";
 
 describe("notifications popover", () => {
   it("shows 9+ above nine and loads the list only once opened", async () => {
@@ -161,6 +163,35 @@ describe("notifications popover", () => {
     await userEvent.click(screen.getByText("Contact updated"));
     await waitFor(() => expect(router.state.location.pathname).toBe("/contacts/ct_1"));
     expect(screen.queryByRole("dialog", { name: "Notifications" })).not.toBeInTheDocument();
+  });
+
+  it("keeps each entry's link apart from its buttons, so every control has a name of its own", async () => {
+    unread = 2;
+    items = [
+      note({ id: "ntf_link", title: "Contact assigned to you", body: "Hedda Lind" }),
+      note({ id: "ntf_quiet", title: "Task reminder", body: null, href: null, relatedEntityType: null }),
+    ];
+    renderBell();
+    await userEvent.click(await bell());
+    const popover = await screen.findByRole("dialog", { name: "Notifications" });
+    await screen.findByText("Task reminder");
+    for (const control of popover.querySelectorAll(INTERACTIVE)) {
+      expect(control.parentElement?.closest(INTERACTIVE), control.outerHTML).toBeNull();
+    }
+    const linked = within(entry("Contact assigned to you"));
+    expect(linked.getByRole("link", { name: /^Unread: Contact assigned to you Hedda Lind/ })).toHaveAttribute(
+      "href",
+      "/contacts/ct_1",
+    );
+    expect(linked.getByRole("button", { name: "Delete" })).toBeInTheDocument();
+    expect(within(entry("Task reminder")).getByRole("button", { name: /^Unread: Task reminder/ })).toBeInTheDocument();
+
+    // The entry's own button is reached by keyboard before its row's buttons.
+    const nowhere = within(entry("Task reminder")).getByRole("button", { name: /^Unread: Task reminder/ });
+    nowhere.focus();
+    await userEvent.keyboard("{Enter}");
+    await waitFor(() => expect(requests).toContain("read ntf_quiet"));
+    expect(requests).not.toContain("delete ntf_quiet");
   });
 
   it("shows All caught up! when there is nothing", async () => {

@@ -1,15 +1,15 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useNavigate, useRouterState } from "@tanstack/react-router";
+import { Link, useRouterState } from "@tanstack/react-router";
 import { Bell, BellOff, Check, Trash2 } from "lucide-react";
 import { Popover } from "radix-ui";
-import { useEffect, useState, type KeyboardEvent } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import { mutations } from "@/app/mutations";
 import { queries } from "@/app/queries";
 import { queryKeys } from "@/app/query-keys";
 import { formatRelative } from "@/features/settings/formatting";
-import { badgeText, destinationOf, pollWhileVisible, type AppNotification } from "./notifications";
+import { badgeText, destinationOf, pollWhileVisible, type AppNotification, type Destination } from "./notifications";
 
 const POLL_MS = 30_000;
 
@@ -64,7 +64,6 @@ export function TessarindNotificationsPopover({ entryClass }: { entryClass: (act
 
 function NotificationList({ unread, onClose }: { unread: number; onClose: () => void }) {
   const queryClient = useQueryClient();
-  const navigate = useNavigate();
   const search = useRouterState({ select: (s) => s.location.search as Record<string, unknown> });
   const list = useQuery(queries.notifications.get(undefined));
   const [markingAll, setMarkingAll] = useState(false);
@@ -80,12 +79,10 @@ function NotificationList({ unread, onClose }: { unread: number; onClose: () => 
     }
   };
 
+  // The entry's own link navigates; activating it marks it read and, for a link of its own, closes.
   const activate = (n: AppNotification) => {
     if (!n.read) void run(() => mutations.notifications.markRead(n.id));
     if (n.href) onClose();
-    const destination = destinationOf(n, search);
-    if (destination?.kind === "appointment") void navigate({ to: destination.to, search: destination.search as never });
-    else if (destination?.kind === "path") void navigate({ to: destination.to });
   };
 
   return (
@@ -115,67 +112,79 @@ function NotificationList({ unread, onClose }: { unread: number; onClose: () => 
       ) : (
         <ul className="min-h-0 flex-1 overflow-y-auto">
           {items.map((n) => (
-            <li key={n.id}>
-              <div
-                role="button"
-                tabIndex={0}
-                data-testid="notification"
-                onClick={() => activate(n)}
-                onKeyDown={(event: KeyboardEvent) => {
-                  if (event.key === "Enter" && event.target === event.currentTarget) {
-                    event.preventDefault();
-                    activate(n);
-                  }
-                }}
-                className={cn(
-                  "flex cursor-pointer gap-2 border-b border-border px-3 py-2 text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none",
-                  !n.read && "bg-primary/5",
-                )}
-              >
-                <span
-                  className={cn("mt-1.5 size-2 shrink-0 rounded-full", n.read ? "bg-transparent" : "bg-primary")}
-                  aria-label={n.read ? undefined : "Unread"}
-                />
-                <div className="min-w-0 flex-1">
-                  <p className="font-medium">{n.title}</p>
-                  {n.body && <p className="line-clamp-2 text-muted-foreground">{n.body}</p>}
-                  <p className="text-xs text-muted-foreground">{formatRelative(n.createdAt)}</p>
-                </div>
-                <div className="flex shrink-0 items-start gap-0.5">
-                  {!n.read && (
-                    <Button
-                      variant="ghost"
-                      size="icon"
-                      aria-label="Mark as read"
-                      title="Mark as read"
-                      onClick={(event) => {
-                        event.stopPropagation();
-                        void run(() => mutations.notifications.markRead(n.id));
-                      }}
-                      onKeyDown={(event) => event.stopPropagation()}
-                    >
-                      <Check />
-                    </Button>
-                  )}
-                  <Button
-                    variant="ghost"
-                    size="icon"
-                    aria-label="Delete"
-                    title="Delete"
-                    onClick={(event) => {
-                      event.stopPropagation();
-                      void run(() => mutations.notifications.delete(n.id));
-                    }}
-                    onKeyDown={(event) => event.stopPropagation()}
-                  >
-                    <Trash2 />
-                  </Button>
-                </div>
-              </div>
-            </li>
+            <NotificationRow
+              key={n.id}
+              notification={n}
+              destination={destinationOf(n, search)}
+              onActivate={() => activate(n)}
+              onMarkRead={() => void run(() => mutations.notifications.markRead(n.id))}
+              onDelete={() => void run(() => mutations.notifications.delete(n.id))}
+            />
           ))}
         </ul>
       )}
     </>
+  );
+}
+
+const ROW_CLASS =
+  "flex min-w-0 flex-1 cursor-pointer gap-2 px-3 py-2 text-left text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none";
+
+/**
+ * One entry: the entry itself is a link (or, leading nowhere, a button) and its "Mark as read"
+ * and "Delete" sit beside it, never inside it, so each control has a name of its own.
+ */
+function NotificationRow({
+  notification: n,
+  destination,
+  onActivate,
+  onMarkRead,
+  onDelete,
+}: {
+  notification: AppNotification;
+  destination: Destination;
+  onActivate: () => void;
+  onMarkRead: () => void;
+  onDelete: () => void;
+}) {
+  const content: ReactNode = (
+    <>
+      <span
+        className={cn("mt-1.5 size-2 shrink-0 rounded-full", n.read ? "bg-transparent" : "bg-primary")}
+        aria-hidden
+      />
+      <span className="flex min-w-0 flex-1 flex-col">
+        {!n.read && <span className="sr-only">Unread:</span>} <span className="font-medium">{n.title}</span>{" "}
+        {n.body && <span className="line-clamp-2 text-muted-foreground">{n.body}</span>}{" "}
+        <span className="text-xs text-muted-foreground">{formatRelative(n.createdAt)}</span>
+      </span>
+    </>
+  );
+  return (
+    <li className={cn("flex items-start border-b border-border", !n.read && "bg-primary/5")}>
+      {destination?.kind === "appointment" ? (
+        <Link to={destination.to} search={destination.search as never} className={ROW_CLASS} onClick={onActivate}>
+          {content}
+        </Link>
+      ) : destination?.kind === "path" ? (
+        <Link to={destination.to} className={ROW_CLASS} onClick={onActivate}>
+          {content}
+        </Link>
+      ) : (
+        <button type="button" className={ROW_CLASS} onClick={onActivate}>
+          {content}
+        </button>
+      )}
+      <div className="flex shrink-0 items-start gap-0.5 py-2 pr-2">
+        {!n.read && (
+          <Button variant="ghost" size="icon" aria-label="Mark as read" title="Mark as read" onClick={onMarkRead}>
+            <Check />
+          </Button>
+        )}
+        <Button variant="ghost" size="icon" aria-label="Delete" title="Delete" onClick={onDelete}>
+          <Trash2 />
+        </Button>
+      </div>
+    </li>
   );
 }

@@ -72,9 +72,10 @@ export function AppointmentTypeEditorPage() {
   const navigate = useNavigate();
   const tab: Tab = search.tab ?? "details";
   const typesQuery = useQuery(queries.appointmentTypes.get());
-  const rulesQuery = useQuery(queries.availabilityRules.get(appointmentId));
-  const questionsQuery = useQuery(queries.appointmentTypeQuestions.get(appointmentId));
   const type = ((typesQuery.data ?? []) as AppointmentType[]).find((t) => t.id === appointmentId);
+  // A type the list does not hold has no rules or questions to read: asking would only fail.
+  const rulesQuery = useQuery({ ...queries.availabilityRules.get(appointmentId), enabled: !!type });
+  const questionsQuery = useQuery({ ...queries.appointmentTypeQuestions.get(appointmentId), enabled: !!type });
 
   if (typesQuery.isPending || (type && (rulesQuery.isPending || questionsQuery.isPending)))
     return (
@@ -87,9 +88,9 @@ export function AppointmentTypeEditorPage() {
   // a save would overwrite what is stored.
   const failed = typesQuery.isError
     ? typesQuery
-    : rulesQuery.isError
+    : type && rulesQuery.isError
       ? rulesQuery
-      : questionsQuery.isError
+      : type && questionsQuery.isError
         ? questionsQuery
         : null;
   if (failed)

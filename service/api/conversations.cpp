@@ -1,13 +1,15 @@
 // Conversations of an inbox or an outbound, their messages, and a member's reply.
 //
-//   GET  /inboxes/{id}/conversations                         sentiment, status; limit, before, beforeId (all optional)
+//   GET  /inboxes/{id}/conversations                         sentiment, status, excludeSentiment, excludeStatus
+//                                                            (each repeatable), id; limit, before, beforeId
 //   GET  /outbounds/{id}/conversations                       the same
 //   GET  /conversations/{id}/messages                        each with its call, SMS or e-mail attached
 //   POST /inboxes/{id}/conversations/{conversationId}/reply  channelType ("sms" or "email"), message
 //
 // A list item carries its contact (with the contact's field values) and its last
-// message; the conversation with the latest message comes first. Large inboxes
-// can be read a page at a time (limit, then before/beforeId of the last item). A reply goes out
+// message; the conversation with the latest message comes first. A list answers a
+// page (50 unless `limit` says up to 200); the next one starts after the last item
+// (before/beforeId). A reply goes out
 // through the inbox's active receiver for the channel to the contact's number or
 // address, after the block list and the workspace's contact limit have had their say.
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "api/recordings.hpp"
 #include "channels/store.hpp"
 #include "contacts/interactions.hpp"
+#include "conversations/list.hpp"
 #include "conversations/preview.hpp"
 #include "core/clock.hpp"
 #include "core/limits.hpp"
@@ -36,7 +39,10 @@ namespace {
 constexpr std::chrono::milliseconds kSendDelay{300};
 constexpr std::chrono::milliseconds kDeliveryDelay{1200};
 constexpr size_t kSmsCharacters = 1600;  // ten concatenated segments
-constexpr int64_t kPageLimit = 500;
+// A list answers a page at a time, as the record lists do: an inbox of any size
+// answers in the same time and memory.
+constexpr int64_t kDefaultPage = 50;
+constexpr int64_t kMaxPage = 200;
 
 std::string text(const json::object& row, std::string_view key) {
   auto* v = row.if_contains(key);
@@ -49,103 +55,62 @@ bool live(const std::optional<json::object>& row) {
   return !d || d->is_null();
 }
 
-std::optional<std::string> enumFilter(const http::Request& req, std::string_view name,
-                                      std::initializer_list<std::string_view> allowed) {
-  auto v = req.queryParam(name);
-  if (!v || v->empty()) return std::nullopt;
-  if (std::find(allowed.begin(), allowed.end(), *v) == allowed.end()) {
-    std::string choices;
-    for (auto a : allowed) choices += (choices.empty() ? "" : ", ") + std::string(a);
-    throw ApiError(400, std::string(name) + " must be one of " + choices);
+// The values of a repeatable filter, each one of `allowed`, without repeats.
+std::vector<std::string> enumFilter(const http::Request& req, std::string_view name,
+                                    std::initializer_list<std::string_view> allowed) {
+  std::vector<std::string> values;
+  for (auto& [key, value] : req.query) {
+    if (key != name || value.empty()) continue;
+    if (std::find(allowed.begin(), allowed.end(), value) == allowed.end()) {
+      std::string choices;
+      for (auto a : allowed) choices += (choices.empty() ? "" : ", ") + std::string(a);
+      throw ApiError(400, std::string(name) + " must be one of " + choices);
+    }
+    if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
   }
-  return v;
+  return values;
 }
 
-// The latest message of a conversation (by messageAt, then sequence).
-std::optional<json::object> lastMessageOf(App& app, const std::string& ws, const std::string& conversationId) {
-  auto& st = app.db
-                 .prepare(
-                     "SELECT \"id\", \"channelType\", \"preview\", \"messageAt\", \"role\" FROM "
-                     "\"conversation_messages\" WHERE \"workspaceId\" = ? AND \"conversationId\" = ? AND "
-                     "\"deletedAt\" IS NULL ORDER BY \"messageAt\" DESC, \"sequence\" DESC LIMIT 1")
-                 .bindAll(ws, conversationId);
-  std::optional<json::object> out;
-  if (st.step()) {
-    auto preview = st.getOptText(2);
-    out = json::object{{"id", st.getText(0)},
-                       {"channelType", st.getText(1)},
-                       {"preview", preview ? json::value(*preview) : json::value(nullptr)},
-                       {"messageAt", st.getText(3)},
-                       {"role", st.getText(4)}};
-  }
-  st.reset();
-  return out;
-}
-
-// The conversations of an inbox or an outbound, the latest message first (a
-// conversation without messages by its creation), then by id. Without `limit`
-// the whole list; with it, a page, and the next page starts after the last
-// item: `before` its lastMessageAt (or createdAt), `beforeId` its id.
-json::array conversationList(Call& c, std::string_view column, const std::string& ownerId) {
-  auto sentiment = enumFilter(c.req, "sentiment", {"positive", "neutral", "negative"});
-  auto status = enumFilter(c.req, "status", {"active", "completed", "handed_off", "unsubscribed"});
-  int64_t limit = queryInt(c.req, "limit", 0, 1, kPageLimit);
+// A page of the conversations of an inbox or an outbound, the latest message first
+// (a conversation without messages by its creation), then by id. The next page
+// starts after the last item: `before` its lastMessageAt (or createdAt), `beforeId`
+// its id. Without `limit`, the first kDefaultPage.
+json::array conversationList(Call& c, conversations::ListOwner owner, const std::string& ownerId) {
+  const std::initializer_list<std::string_view> kSentiments{"positive", "neutral", "negative"};
+  const std::initializer_list<std::string_view> kStatuses{"active", "completed", "handed_off", "unsubscribed"};
+  conversations::ListRequest request{.workspaceId = c.workspaceId(), .owner = owner, .ownerId = ownerId};
+  request.sentiments = enumFilter(c.req, "sentiment", kSentiments);
+  request.statuses = enumFilter(c.req, "status", kStatuses);
+  request.excludedSentiments = enumFilter(c.req, "excludeSentiment", kSentiments);
+  request.excludedStatuses = enumFilter(c.req, "excludeStatus", kStatuses);
+  request.limit = queryInt(c.req, "limit", kDefaultPage, 1, kMaxPage);
+  if (auto id = c.req.queryParam("id"); id && !id->empty()) request.conversationId = *id;
   auto before = c.req.queryParam("before");
   auto beforeId = c.req.queryParam("beforeId");
   if ((before && !before->empty()) != (beforeId && !beforeId->empty()))
     throw ApiError(400, "before and beforeId go together");
-  if (before && !before->empty() && !msFromIso(*before)) throw ApiError(400, "before must be an ISO 8601 time");
-  const auto& ws = c.workspaceId();
-
-  std::string sql = "SELECT \"id\" FROM \"conversations\" WHERE \"workspaceId\" = ? AND \"deletedAt\" IS NULL AND ";
-  sql += column == "inboxId" ? "\"inboxId\" = ?" : "\"outboundId\" = ?";
-  std::vector<store::SqlValue> args{ws, ownerId};
-  if (sentiment) {
-    sql += " AND \"sentiment\" = ?";
-    args.push_back(*sentiment);
-  }
-  if (status) {
-    sql += " AND \"status\" = ?";
-    args.push_back(*status);
-  }
-  const std::string sortKey = "COALESCE(\"lastMessageAt\", \"createdAt\")";
   if (before && !before->empty()) {
-    sql += " AND (" + sortKey + ", \"id\") < (?, ?)";
-    args.push_back(*before);
-    args.push_back(*beforeId);
-  }
-  sql += " ORDER BY " + sortKey + " DESC, \"id\" DESC";
-  if (limit) sql += " LIMIT " + std::to_string(limit);
-  std::vector<std::string> ids;
-  {
-    // Prepared per request: the filters give the statement a different shape each time.
-    store::Stmt st(c.app.db.handle(), sql);
-    for (size_t i = 0; i < args.size(); ++i) st.bind(static_cast<int>(i + 1), args[i]);
-    while (st.step()) ids.push_back(st.getText(0));
+    auto ms = msFromIso(*before);
+    if (!ms) throw ApiError(400, "before must be an ISO 8601 time");
+    request.beforeKey = isoFromMs(*ms);  // as times are stored, so the keys compare as text
+    request.beforeId = *beforeId;
   }
 
-  std::vector<json::object> rows;
-  rows.reserve(ids.size());
+  auto rows = conversations::readList(c.app.db, request);
+  // Field values for each contact once, however many of the page's conversations it has.
   std::unordered_map<std::string, json::object> contacts;
-  for (auto& id : ids) {
-    auto conv = c.app.records.get(ws, "conversation", id);
-    if (!conv) continue;
-    std::string contactId = text(*conv, "contactId");
-    if (!contacts.count(contactId))
-      if (auto contact = c.app.records.get(ws, "contact", contactId); live(contact))
-        contacts.emplace(contactId, std::move(*contact));
-    rows.push_back(std::move(*conv));
-  }
+  for (auto& row : rows)
+    if (auto* contact = row.if_contains("contact"))
+      contacts.try_emplace(text(contact->as_object(), "id"), contact->as_object());
   std::vector<json::object*> contactRows;
   for (auto& [id, contact] : contacts) contactRows.push_back(&contact);
-  facets::attachFacetValues(c.app.records, c.app.db, ws, "contact", contactRows);
+  facets::attachFacetValues(c.app.records, c.app.db, request.workspaceId, "contact", contactRows);
 
   json::array out;
   out.reserve(rows.size());
-  for (auto& conv : rows) {
-    if (auto it = contacts.find(text(conv, "contactId")); it != contacts.end()) conv["contact"] = it->second;
-    if (auto last = lastMessageOf(c.app, ws, text(conv, "id"))) conv["lastMessage"] = std::move(*last);
-    out.push_back(std::move(conv));
+  for (auto& row : rows) {
+    if (auto* contact = row.if_contains("contact")) *contact = contacts.at(text(contact->as_object(), "id"));
+    out.push_back(std::move(row));
   }
   return out;
 }
@@ -396,13 +361,13 @@ void addConversationRoutes(Routes& r) {
   r.add("GET", "/inboxes/:id/conversations", Access::Workspace, [](Call& c) {
     std::string id = c.param("id");
     if (!live(c.app.records.get(c.workspaceId(), "inbox", id))) throw ApiError(404, "Inbox not found");
-    return http::Response::json(200, conversationList(c, "inboxId", id));
+    return http::Response::json(200, conversationList(c, conversations::ListOwner::Inbox, id));
   });
 
   r.add("GET", "/outbounds/:id/conversations", Access::Workspace, [](Call& c) {
     std::string id = c.param("id");
     if (!live(c.app.records.get(c.workspaceId(), "outbound", id))) throw ApiError(404, "Outbound not found");
-    return http::Response::json(200, conversationList(c, "outboundId", id));
+    return http::Response::json(200, conversationList(c, conversations::ListOwner::Outbound, id));
   });
 
   r.add("GET", "/conversations/:id/messages", Access::Workspace, [](Call& c) {

@@ -112,28 +112,74 @@ describe("conversation lists", () => {
     assert.equal((await call(owner, "GET", "/outbounds/ob_missing/conversations")).status, 404);
   });
 
-  test("a large inbox can be read a page at a time, in the same order", async () => {
-    const all = await listOf(support);
-    const paged = [];
-    let query = "?limit=4";
-    for (;;) {
-      const page = await listOf(support, query);
-      paged.push(...page);
-      if (page.length < 4) break;
-      const last = page.at(-1);
-      query = `?limit=4&before=${encodeURIComponent(last.lastMessageAt ?? last.createdAt)}&beforeId=${last.id}`;
+  test("a list answers a page at a time; the pages follow each other without gaps or repeats", async () => {
+    const inbox = (await call(owner, "POST", "/inboxes", { iconColor: "teal", iconName: "inbox", prompt: "Paging" }))
+      .body;
+    // Two seedings share their times, so the pages must also follow each other by id.
+    for (let i = 0; i < 2; i++) {
+      const seeded = await call(undefined, "POST", "/dev/seed-conversations", {
+        workspaceId: ws,
+        inboxId: inbox.id,
+        conversations: 70,
+        messages: 70,
+      });
+      assert.equal(seeded.status, 200, JSON.stringify(seeded.body));
     }
+    const first = await listOf(inbox);
+    assert.equal(first.length, 50, "without limit, a page of 50");
+    const all = await listOf(inbox, "?limit=200");
+    assert.equal(all.length, 140);
     assert.deepEqual(
-      paged.map((c) => c.id),
+      first.map((c) => c.id),
+      all.slice(0, 50).map((c) => c.id),
+    );
+
+    const walk = async (filter, size) => {
+      const items = [];
+      let query = `?limit=${size}${filter}`;
+      for (;;) {
+        const page = await listOf(inbox, query);
+        items.push(...page);
+        if (page.length < size) return items;
+        const last = page.at(-1);
+        query = `?limit=${size}${filter}&before=${encodeURIComponent(last.lastMessageAt ?? last.createdAt)}&beforeId=${last.id}`;
+      }
+    };
+    assert.deepEqual(
+      (await walk("", 30)).map((c) => c.id),
       all.map((c) => c.id),
     );
+    // Filters hold on every page: "is any of" and "is not" are the service's too.
+    const cases = [
+      ["&status=active&status=completed", (c) => ["active", "completed"].includes(c.status)],
+      ["&excludeStatus=handed_off", (c) => c.status !== "handed_off"],
+      ["&excludeSentiment=negative&status=completed", (c) => c.sentiment !== "negative" && c.status === "completed"],
+    ];
+    for (const [filter, keep] of cases) {
+      const paged = await walk(filter, 20);
+      assert.deepEqual(
+        paged.map((c) => c.id),
+        all.filter(keep).map((c) => c.id),
+        filter,
+      );
+    }
+
     for (const query of [
       "?limit=0",
-      "?limit=501",
+      "?limit=201",
       "?limit=5&before=2026-01-01T00:00:00Z",
       "?before=yesterday&beforeId=x",
+      "?excludeStatus=open",
     ])
-      assert.equal((await call(owner, "GET", `/inboxes/${support.id}/conversations${query}`)).status, 400, query);
+      assert.equal((await call(owner, "GET", `/inboxes/${inbox.id}/conversations${query}`)).status, 400, query);
+  });
+
+  test("one conversation is found by id in its own inbox's list only", async () => {
+    const [conversation] = await listOf(support);
+    const found = await listOf(support, `?id=${conversation.id}`);
+    assert.deepEqual(found, [conversation]);
+    assert.deepEqual(await listOf(sales, `?id=${conversation.id}`), []);
+    assert.deepEqual(await listOf(support, "?id=cnv_missing"), []);
   });
 
   test("another workspace's inbox and conversations are not found", async () => {

@@ -8,7 +8,10 @@ export function isFormField(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   if (target.isContentEditable) return true;
   const tag = target.tagName;
-  return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT";
+  if (tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT") return true;
+  // The shared Select is a button that takes the arrow keys, and so is its open list.
+  const role = target.getAttribute("role");
+  return role === "combobox" || role === "option" || role === "listbox";
 }
 
 export interface ShortcutSpec {

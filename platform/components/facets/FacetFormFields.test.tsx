@@ -1,12 +1,16 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import "@testing-library/jest-dom/vitest";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { format } from "date-fns";
+import { queryKeys } from "@/app/query-keys";
+import { preparePopups } from "@/components/ui/select-testing";
 import type { FacetDefinition, FacetFormValues } from "@/features/facets/types";
 import { createSaveLoop } from "./auto-save";
 import { FacetFormFields, mergeIncoming, type FacetFormState } from "./FacetFormFields";
 
+beforeAll(preparePopups);
 afterEach(cleanup);
 
 /** A save the test finishes by hand, to hold it "in flight". */
@@ -71,7 +75,8 @@ const def = (id: string, dataType: string, extra: Partial<FacetDefinition> = {})
 });
 
 function renderForm(props: Partial<Parameters<typeof FacetFormFields>[0]> & { definitions: FacetDefinition[] }) {
-  const client = new QueryClient();
+  const client = new QueryClient({ defaultOptions: { queries: { staleTime: Infinity, retry: false } } });
+  client.setQueryData(queryKeys.preferences.effective, { dateFormat: "MM/DD/YYYY", timeFormat: "12h" });
   const ui = (values: FacetFormValues) => (
     <QueryClientProvider client={client}>
       <FacetFormFields mode="inline" autoSave {...props} values={values} />
@@ -154,6 +159,7 @@ describe("inline properties form", () => {
   });
 
   it("a date and time shows in the browser's time and is saved as the instant; a time of day stays as typed", async () => {
+    const user = userEvent.setup();
     const save = vi.fn();
     const meeting = def("meeting", "datetime");
     const opens = def("opens", "time");
@@ -163,18 +169,39 @@ describe("inline properties form", () => {
       onAutoSave: save,
     });
     const local = new Date("2026-03-05T14:30:00.000Z");
-    const pad = (n: number) => String(n).padStart(2, "0");
-    expect(screen.getByLabelText("Meeting")).toHaveValue(
-      `2026-03-${pad(local.getDate())}T${pad(local.getHours())}:${pad(local.getMinutes())}`,
-    );
+    expect(screen.getByLabelText("Meeting")).toHaveTextContent(format(local, "MM/dd/yyyy h:mm a"));
     expect(screen.getByLabelText("Opens")).toHaveValue("09:00");
 
-    fireEvent.change(screen.getByLabelText("Meeting"), { target: { value: "2026-03-06T08:15" } });
+    await user.click(screen.getByLabelText("Meeting"));
+    await user.click(within(screen.getByRole("dialog")).getByRole("button", { name: /March 6th, 2026/ }));
+    const time = screen.getByLabelText("Time");
+    await user.clear(time);
+    await user.type(time, "08:15");
+    await user.keyboard("{Escape}");
     fireEvent.change(screen.getByLabelText("Opens"), { target: { value: "10:30" } });
     fireEvent.blur(screen.getByLabelText("Opens"));
     await vi.waitFor(() =>
-      expect(save).toHaveBeenCalledWith({ meeting: new Date("2026-03-06T08:15").toISOString(), opens: "10:30" }),
+      expect(save).toHaveBeenLastCalledWith({
+        meeting: new Date(2026, 2, 6, 8, 15).toISOString(),
+        opens: "10:30",
+      }),
     );
+  });
+
+  it("a picked day saves at once; a cleared date saves nothing and reads as its placeholder, not as a date", async () => {
+    const user = userEvent.setup();
+    const save = vi.fn();
+    renderForm({ definitions: [def("birthday", "date")], values: { birthday: "1990-04-02" }, onAutoSave: save });
+    const birthday = screen.getByLabelText("Birthday");
+    expect(birthday).toHaveTextContent("04/02/1990");
+
+    await user.click(birthday);
+    await user.click(within(screen.getByRole("dialog")).getByRole("button", { name: /April 9th, 1990/ }));
+    await vi.waitFor(() => expect(save).toHaveBeenLastCalledWith({ birthday: "1990-04-09" }));
+
+    await user.click(screen.getByRole("button", { name: "Clear Birthday" }));
+    expect(birthday).toHaveTextContent("Set birthday");
+    await vi.waitFor(() => expect(save).toHaveBeenLastCalledWith({ birthday: null }));
   });
 
   it("merging: a field the user changed wins, a field he left takes the incoming value", () => {

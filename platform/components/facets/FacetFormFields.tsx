@@ -47,7 +47,8 @@ const isEnterTrigger = (event: KeyboardEvent) =>
   !event.metaKey &&
   !event.shiftKey &&
   !event.nativeEvent.isComposing &&
-  event.target instanceof HTMLInputElement &&
+  (event.target instanceof HTMLInputElement ||
+    (event.target instanceof HTMLTextAreaElement && event.target.hasAttribute("data-single-line"))) &&
   event.target.getAttribute("role") !== "combobox";
 
 /** One editor per field definition, with required-field checks and, inline, saving as the user goes. */

@@ -1,9 +1,10 @@
-import type { InputHTMLAttributes } from "react";
-import { Switch } from "radix-ui";
+import { useLayoutEffect, useRef, type InputHTMLAttributes } from "react";
 import { PhoneInput } from "@/components/phone-input/PhoneInput";
 import { ReferencePicker } from "@/components/reference-picker/ReferencePicker";
 import { cn } from "@/components/ui/cn";
+import { DatePicker } from "@/components/ui/date-picker";
 import { Input } from "@/components/ui/input";
+import { Switch } from "@/components/ui/switch";
 import { optionsOf, referenceConfigOf } from "@/features/facets/definitions";
 import type { FacetDefinition, FormValue } from "@/features/facets/types";
 import { timeOfDayText } from "@/features/facets/values";
@@ -20,25 +21,6 @@ export interface EditorProps {
   invalid: boolean;
   inline: boolean;
   describedBy?: string;
-}
-
-const pad = (n: number) => String(n).padStart(2, "0");
-const ZONED = /(?:Z|[+-]\d{2}:?\d{2})$/i;
-
-/** A stored date-time as the local "yyyy-MM-ddTHH:mm" a date-time input takes. */
-export function toDateTimeInput(value: FormValue): string {
-  if (typeof value !== "string" || value === "") return "";
-  if (!ZONED.test(value)) return value.slice(0, 16);
-  const date = new Date(value);
-  if (Number.isNaN(date.getTime())) return "";
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}T${pad(date.getHours())}:${pad(date.getMinutes())}`;
-}
-
-/** What a date-time input's local wall time is as an instant; the service stores instants. */
-export function fromDateTimeInput(text: string): string | null {
-  if (!text) return null;
-  const date = new Date(text);
-  return Number.isNaN(date.getTime()) ? null : date.toISOString();
 }
 
 // Native pickers (calendar, clock, spinners) follow the page's theme, not the system's.
@@ -58,6 +40,41 @@ function TextInput(props: EditorProps & { type?: string; inputProps?: InputHTMLA
       onChange={(event) => props.onChange(event.target.value)}
       className={cn(themedClass, props.inline && inlineClass)}
       {...props.inputProps}
+    />
+  );
+}
+
+/**
+ * A one-line text value that wraps instead of being cut, for the narrow
+ * properties column: it grows to show the whole value and Enter does not add a line.
+ */
+function WrappingText(props: EditorProps) {
+  const ref = useRef<HTMLTextAreaElement>(null);
+  const value = typeof props.value === "string" || typeof props.value === "number" ? String(props.value) : "";
+  useLayoutEffect(() => {
+    const area = ref.current;
+    if (!area) return;
+    area.style.height = "auto";
+    area.style.height = `${area.scrollHeight}px`;
+  }, [value]);
+  return (
+    <textarea
+      ref={ref}
+      id={props.id}
+      rows={1}
+      data-single-line=""
+      value={value}
+      placeholder={props.placeholder}
+      aria-invalid={props.invalid ? true : undefined}
+      aria-describedby={props.describedBy}
+      onChange={(event) => props.onChange(event.target.value.replace(/\r?\n/g, " "))}
+      onKeyDown={(event) => {
+        if (event.key === "Enter") event.preventDefault();
+      }}
+      className={cn(
+        "block min-h-9 w-full resize-none overflow-hidden rounded-md border px-3 py-2 text-sm leading-5 break-words outline-none placeholder:text-muted-foreground focus-visible:ring-2 focus-visible:ring-ring aria-invalid:border-destructive",
+        inlineClass,
+      )}
     />
   );
 }
@@ -95,7 +112,7 @@ function BooleanToggle(props: EditorProps) {
   const checked = props.value === true;
   return (
     <div className={cn("flex h-9 items-center gap-2", props.inline && "px-3")}>
-      <Switch.Root
+      <Switch
         id={props.id}
         checked={checked}
         aria-describedby={props.describedBy}
@@ -103,10 +120,7 @@ function BooleanToggle(props: EditorProps) {
           props.onChange(next);
           props.onCommit();
         }}
-        className="relative h-5 w-9 shrink-0 rounded-full bg-muted outline-none focus-visible:ring-2 focus-visible:ring-ring data-[state=checked]:bg-primary"
-      >
-        <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-[18px]" />
-      </Switch.Root>
+      />
       <span className="text-sm text-muted-foreground">
         {props.value === undefined || props.value === null ? "—" : checked ? "Yes" : "No"}
       </span>
@@ -125,22 +139,40 @@ export function FacetEditor(props: EditorProps) {
     case "boolean":
       return <BooleanToggle {...props} />;
     case "date":
-      return <TextInput {...props} type="date" />;
+      return (
+        <DatePicker
+          id={props.id}
+          value={typeof props.value === "string" ? props.value : ""}
+          onChange={(day) => props.onChange(day || null)}
+          onClose={props.onCommit}
+          placeholder={props.placeholder}
+          clearLabel={`Clear ${props.definition.label}`}
+          invalid={props.invalid}
+          aria-describedby={props.describedBy}
+          triggerClassName={cn(props.inline && inlineClass)}
+        />
+      );
     case "time":
       return <TextInput {...props} type="time" value={timeOfDayText(props.value) ?? ""} />;
     case "datetime":
       return (
-        <TextInput
-          {...props}
-          type="datetime-local"
-          value={toDateTimeInput(props.value)}
-          onChange={(text) => props.onChange(fromDateTimeInput(String(text ?? "")))}
+        <DatePicker
+          id={props.id}
+          withTime
+          value={typeof props.value === "string" ? props.value : ""}
+          onChange={(instant) => props.onChange(instant || null)}
+          onClose={props.onCommit}
+          placeholder={props.placeholder}
+          clearLabel={`Clear ${props.definition.label}`}
+          invalid={props.invalid}
+          aria-describedby={props.describedBy}
+          triggerClassName={cn(props.inline && inlineClass)}
         />
       );
     case "email":
-      return <TextInput {...props} type="email" />;
+      return props.inline ? <WrappingText {...props} /> : <TextInput {...props} type="email" />;
     case "url":
-      return <TextInput {...props} type="url" />;
+      return props.inline ? <WrappingText {...props} /> : <TextInput {...props} type="url" />;
     case "telephone":
       return (
         <PhoneInput
@@ -189,6 +221,6 @@ export function FacetEditor(props: EditorProps) {
       );
     }
     default:
-      return <TextInput {...props} />;
+      return props.inline ? <WrappingText {...props} /> : <TextInput {...props} />;
   }
 }

@@ -1,9 +1,11 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import "@testing-library/jest-dom/vitest";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { optionNames, preparePopups } from "@/components/ui/select-testing";
 import { TessarindPaginator, type TessarindPaginatorProps } from "./TessarindPaginator";
 
+beforeAll(preparePopups);
 afterEach(cleanup);
 
 function setup(overrides: Partial<TessarindPaginatorProps> = {}) {
@@ -54,9 +56,12 @@ describe("TessarindPaginator", () => {
 
   it("offers the valid page sizes and reports only a different one", async () => {
     const props = setup({ pageSizeOptions: [25, 25, 0, 50, 2.5] });
-    const select = screen.getByRole("combobox");
-    expect([...select.querySelectorAll("option")].map((o) => o.textContent)).toEqual(["25", "50"]);
-    await userEvent.selectOptions(select, "50");
+    const user = userEvent.setup();
+    const select = screen.getByRole("combobox", { name: "Rows per page" });
+    expect(select).toHaveTextContent("25");
+    await user.click(select);
+    expect(optionNames()).toEqual(["25", "50"]);
+    await user.click(screen.getByRole("option", { name: "50" }));
     expect(props.onPageSizeChange).toHaveBeenCalledWith(50);
     cleanup();
     setup({ onPageSizeChange: undefined });

@@ -4,6 +4,7 @@ import { useEffect, useRef, type ReactNode } from "react";
 import { isFormField } from "@/app/shortcuts";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
+import { Select } from "@/components/ui/select";
 import { pageSizeChoices, paginatorText } from "./paging";
 
 export interface TessarindPaginatorProps {
@@ -65,24 +66,21 @@ export function TessarindPaginator(props: TessarindPaginatorProps) {
           {paginatorText(props.pageIndex, props.pageSize, props.total)}
         </span>
         <div className="flex items-center gap-3">
-          <label className="flex items-center gap-2 text-muted-foreground">
-            Rows per page
-            <select
-              className="h-8 rounded-md border border-border bg-panel px-2 text-foreground disabled:opacity-50"
-              value={props.pageSize}
+          <div className="flex items-center gap-2 text-muted-foreground">
+            <span aria-hidden>Rows per page</span>
+            <Select
+              aria-label="Rows per page"
+              size="sm"
+              className="w-20 text-foreground"
+              value={String(props.pageSize)}
               disabled={props.isLoading || !props.onPageSizeChange}
-              onChange={(event) => {
-                const size = Number(event.target.value);
+              onValueChange={(value) => {
+                const size = Number(value);
                 if (Number.isInteger(size) && size > 0 && size !== props.pageSize) props.onPageSizeChange?.(size);
               }}
-            >
-              {choices.map((n) => (
-                <option key={n} value={n}>
-                  {n}
-                </option>
-              ))}
-            </select>
-          </label>
+              options={choices.map((n) => ({ value: String(n), label: String(n) }))}
+            />
+          </div>
           <Tip label="Previous page" keyName="←">
             <Button
               variant="outline"

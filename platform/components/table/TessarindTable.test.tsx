@@ -89,4 +89,32 @@ describe("TessarindTablePlain", () => {
     expect(screen.getByRole("columnheader", { name: "Score" })).toHaveAttribute("aria-sort", "ascending");
     expect(names()).toEqual(["Carter", "Bianca", "avery"]);
   });
+
+  it("keeps a value on one line, shows a cut one whole in its tooltip, and gives columns room", async () => {
+    const long = "theo.brandt@example.com, a value far wider than its column";
+    render(
+      <TessarindTablePlain
+        data={[{ id: "a", name: long, score: 1 }]}
+        columns={[
+          { id: "name", header: "Name", accessorKey: "name" },
+          { id: "score", header: "Score", accessorKey: "score", size: 40 },
+        ]}
+      />,
+    );
+    const [nameHeader, scoreHeader] = screen.getAllByRole("columnheader");
+    expect(nameHeader!.style.minWidth).toBe("112px");
+    expect(scoreHeader!.style.minWidth).toBe("");
+    const value = screen.getByText(long);
+    expect(value).toHaveClass("truncate");
+
+    // jsdom lays nothing out: say how wide the value is and how wide its cell.
+    Object.defineProperty(value, "scrollWidth", { configurable: true, value: 500 });
+    Object.defineProperty(value, "clientWidth", { configurable: true, value: 320 });
+    await userEvent.hover(value);
+    expect(value).toHaveAttribute("title", long);
+    Object.defineProperty(value, "scrollWidth", { configurable: true, value: 320 });
+    await userEvent.unhover(value);
+    await userEvent.hover(value);
+    expect(value).not.toHaveAttribute("title");
+  });
 });

@@ -10,7 +10,7 @@ import {
   type Header,
   type SortingFn,
 } from "@tanstack/react-table";
-import { useState, type ReactNode } from "react";
+import { useState, type MouseEvent, type ReactNode } from "react";
 import { Skeleton } from "@/components/ui/card";
 import { cn } from "@/components/ui/cn";
 
@@ -57,6 +57,34 @@ const byValue: SortingFn<unknown> = (a, b, id) => {
   if (x == null || y == null) return x == null ? (y == null ? 0 : -1) : 1;
   return (x as number) < (y as number) ? -1 : (x as number) > (y as number) ? 1 : 0;
 };
+
+// Columns keep room for a short value ("13 minutes ago") and stop growing at a
+// long one, which ends in an ellipsis; the table scrolls sideways when they do not fit.
+const MIN_COLUMN_WIDTH = 112;
+const MAX_COLUMN_WIDTH = 320;
+
+// TanStack fills every column in with its defaults (size 150, minSize 20, maxSize the largest integer),
+// so a column's own choice is one that differs from those.
+const DEFAULT_MIN_SIZE = 20;
+
+/** A column's narrowest width: its own `minSize`; none for a column sized narrower than the default; else the default. */
+export function minWidthOf(column: { size?: number; minSize?: number }): number | undefined {
+  if (column.minSize !== undefined && column.minSize !== DEFAULT_MIN_SIZE) return column.minSize;
+  return column.size !== undefined && column.size < MIN_COLUMN_WIDTH ? undefined : MIN_COLUMN_WIDTH;
+}
+
+/** Where a cell's value is cut: the column's own `maxSize`, else the default. */
+export function maxWidthOf(column: { maxSize?: number }): number {
+  return column.maxSize !== undefined && column.maxSize < Number.MAX_SAFE_INTEGER ? column.maxSize : MAX_COLUMN_WIDTH;
+}
+
+/** A cut value shows whole in the pointer's tooltip. */
+function titleWhenCut(event: MouseEvent<HTMLDivElement>) {
+  const cell = event.currentTarget;
+  const text = cell.textContent?.trim() ?? "";
+  if (cell.scrollWidth > cell.clientWidth && text) cell.title = text;
+  else cell.removeAttribute("title");
+}
 
 function useTable<T>(props: TessarindTableProps<T>) {
   const [ownSorting, setOwnSorting] = useState<SortingState>(props.initialSorting ?? []);
@@ -142,8 +170,18 @@ function Body<T>({ props, table }: { props: TessarindTableProps<T>; table: Retur
           )}
         >
           {row.getVisibleCells().map((cell) => (
-            <td key={cell.id} className={cn("px-3 py-2 align-middle", props.cellClassName)}>
-              {flexRender(cell.column.columnDef.cell, cell.getContext())}
+            <td
+              key={cell.id}
+              className={cn("px-3 py-2 align-middle whitespace-nowrap", props.cellClassName)}
+              style={{ minWidth: minWidthOf(cell.column.columnDef) }}
+            >
+              <div
+                className="truncate"
+                style={{ maxWidth: maxWidthOf(cell.column.columnDef) }}
+                onMouseEnter={titleWhenCut}
+              >
+                {flexRender(cell.column.columnDef.cell, cell.getContext())}
+              </div>
             </td>
           ))}
         </tr>
@@ -175,9 +213,12 @@ function Frame<T>({
                     <th
                       key={header.id}
                       aria-sort={ARIA_SORT[state]}
-                      style={header.column.columnDef.size ? { width: header.getSize() } : undefined}
+                      style={{
+                        width: header.column.columnDef.size ? header.getSize() : undefined,
+                        minWidth: minWidthOf(header.column.columnDef),
+                      }}
                       className={cn(
-                        "sticky top-0 z-10 border-b border-border bg-panel px-3 py-2 text-left text-xs font-medium text-muted-foreground",
+                        "sticky top-0 z-10 border-b border-border bg-panel px-3 py-2 text-left text-xs font-medium whitespace-nowrap text-muted-foreground",
                         props.headerClassName,
                       )}
                     >

@@ -71,6 +71,17 @@ describe("DatePicker", () => {
     expect(screen.queryByRole("dialog")).not.toBeInTheDocument();
   });
 
+  it("the calendar's year menu jumps to another year, where a day can be picked", async () => {
+    const user = userEvent.setup();
+    const { button, onChange } = setup({ initial: "2026-03-05" });
+    await user.click(button);
+    await user.click(screen.getByRole("button", { name: "Choose the Year" }));
+    expect(screen.getByRole("menuitemradio", { name: "2026" })).toHaveFocus();
+    await user.click(screen.getByRole("menuitemradio", { name: "1985" }));
+    await user.click(screen.getByRole("button", { name: /March 12th, 1985/ }));
+    expect(onChange).toHaveBeenCalledExactlyOnceWith("1985-03-12");
+  });
+
   it("clearing empties the value and brings the placeholder back", async () => {
     const user = userEvent.setup();
     const { button, onChange } = setup({ initial: "2026-03-05" });

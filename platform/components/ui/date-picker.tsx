@@ -1,14 +1,13 @@
-import { useState, type ChangeEvent } from "react";
-import { Popover } from "radix-ui";
+import { useRef, useState, type ChangeEvent } from "react";
+import { DropdownMenu as Menu, Popover } from "radix-ui";
 import { DayPicker, type DropdownProps } from "react-day-picker";
 import "react-day-picker/style.css";
-import { CalendarDays, X } from "lucide-react";
+import { CalendarDays, ChevronDown, X } from "lucide-react";
 import { toDate } from "@/features/settings/formatting";
 import { useFormatters } from "@/features/settings/useWorkspacePreferences";
 import { Button } from "./button";
 import { cn } from "./cn";
 import { Input } from "./input";
-import { Select } from "./select";
 
 const pad = (n: number) => String(n).padStart(2, "0");
 const DAY = /^(\d{4})-(\d{2})-(\d{2})/;
@@ -29,23 +28,57 @@ export function dayText(date: Date): string {
 
 const clockOf = (date: Date) => `${pad(date.getHours())}:${pad(date.getMinutes())}`;
 
-/** The calendar's month and year pickers, as the shared select rather than the browser's own. */
+/**
+ * The calendar's month and year pickers: a menu rather than the browser's own select. Its
+ * items exist only while it is open, so a closed calendar does not carry a century of years.
+ */
 function CalendarDropdown(props: DropdownProps) {
-  const options = (props.options ?? []).map((option) => ({
-    value: String(option.value),
-    label: option.label,
-    disabled: option.disabled,
-  }));
+  const content = useRef<HTMLDivElement>(null);
+  const current = props.options?.find((option) => option.value === props.value);
   return (
-    <Select
-      size="sm"
-      aria-label={props["aria-label"]}
-      value={String(props.value ?? "")}
-      options={options}
-      disabled={props.disabled}
-      className="w-auto gap-1 border-transparent bg-transparent px-1.5 font-medium hover:bg-accent"
-      onValueChange={(value) => props.onChange?.({ target: { value } } as unknown as ChangeEvent<HTMLSelectElement>)}
-    />
+    <Menu.Root>
+      <Menu.Trigger asChild>
+        <button
+          type="button"
+          aria-label={props["aria-label"]}
+          disabled={props.disabled}
+          className="inline-flex h-8 items-center gap-1 rounded-md px-1.5 text-sm font-medium outline-none hover:bg-accent focus-visible:ring-2 focus-visible:ring-ring"
+        >
+          {current?.label}
+          <ChevronDown className="size-4 opacity-60" aria-hidden />
+        </button>
+      </Menu.Trigger>
+      <Menu.Portal>
+        <Menu.Content
+          ref={content}
+          sideOffset={4}
+          // Open on the chosen month or year, not at the top of the list.
+          onOpenAutoFocus={(event) => {
+            event.preventDefault();
+            content.current?.querySelector<HTMLElement>('[data-state="checked"]')?.focus();
+          }}
+          className="z-50 max-h-64 overflow-y-auto rounded-md border border-border bg-panel p-1 text-foreground shadow-lg"
+        >
+          <Menu.RadioGroup
+            value={String(props.value ?? "")}
+            onValueChange={(value) =>
+              props.onChange?.({ target: { value } } as unknown as ChangeEvent<HTMLSelectElement>)
+            }
+          >
+            {(props.options ?? []).map((option) => (
+              <Menu.RadioItem
+                key={option.value}
+                value={String(option.value)}
+                disabled={option.disabled}
+                className="cursor-default rounded px-2 py-1 text-sm outline-none select-none data-[disabled]:opacity-50 data-[highlighted]:bg-accent data-[state=checked]:font-semibold"
+              >
+                {option.label}
+              </Menu.RadioItem>
+            ))}
+          </Menu.RadioGroup>
+        </Menu.Content>
+      </Menu.Portal>
+    </Menu.Root>
   );
 }
 
@@ -70,6 +103,7 @@ export function DatePicker(props: {
   "aria-label"?: string;
   "aria-describedby"?: string;
   className?: string;
+  triggerClassName?: string;
   /** Called when the calendar closes, so a form that saves as the user goes can save. */
   onClose?: () => void;
   /** How the chosen value reads, when not in the user's own format. */
@@ -133,7 +167,10 @@ export function DatePicker(props: {
             aria-describedby={props["aria-describedby"]}
             aria-invalid={props.invalid ? true : undefined}
             data-empty={selected ? undefined : ""}
-            className="flex min-h-9 w-full min-w-0 items-center gap-2 rounded-md border border-border bg-panel px-3 py-1.5 text-left text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50 aria-invalid:border-destructive data-[empty]:text-muted-foreground"
+            className={cn(
+              "flex min-h-9 w-full min-w-0 items-center gap-2 rounded-md border border-border bg-panel px-3 py-1.5 text-left text-sm outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:cursor-not-allowed disabled:opacity-50 aria-invalid:border-destructive data-[empty]:text-muted-foreground",
+              props.triggerClassName,
+            )}
           >
             <CalendarDays className="size-4 shrink-0 opacity-60" aria-hidden />
             <span className="min-w-0 break-words">{selected ? shown : placeholder}</span>

@@ -6,7 +6,7 @@ import { Button } from "./button";
 import { cn } from "./cn";
 import { Tooltip } from "./tooltip";
 
-const WIDTHS = { sm: "max-w-sm", md: "max-w-md", lg: "max-w-lg", xl: "max-w-2xl" } as const;
+const WIDTHS = { sm: "max-w-sm", md: "max-w-md", lg: "max-w-lg", xl: "max-w-2xl", wide: "max-w-4xl" } as const;
 
 export type DialogWidth = keyof typeof WIDTHS;
 

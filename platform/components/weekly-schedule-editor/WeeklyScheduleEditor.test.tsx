@@ -1,10 +1,13 @@
 import { useState } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import "@testing-library/jest-dom/vitest";
+import { chooseOption, preparePopups } from "@/components/ui/select-testing";
 import { WeeklyScheduleEditor } from "./WeeklyScheduleEditor";
 import { defaultWeeklySchedule, type WeeklySchedule } from "./schedule";
 
+beforeAll(preparePopups);
 afterEach(cleanup);
 
 function Harness({ onChange, timeFormat }: { onChange: (s: WeeklySchedule) => void; timeFormat?: "12h" | "24h" }) {
@@ -21,13 +24,14 @@ function Harness({ onChange, timeFormat }: { onChange: (s: WeeklySchedule) => vo
   );
 }
 
-describe("WeeklyScheduleEditor", () => {
+// Each time list holds 96 quarter hours, which jsdom draws slowly.
+describe("WeeklyScheduleEditor", { timeout: 30_000 }, () => {
   it("shows off days as unavailable and lists times in the chosen format", () => {
     const { rerender } = render(<Harness onChange={() => {}} />);
     expect(screen.getAllByText("Unavailable")).toHaveLength(2);
-    expect(screen.getByLabelText("Monday start time 1")).toHaveProperty("selectedOptions.0.textContent", "9:00 AM");
+    expect(screen.getByRole("combobox", { name: "Monday start time 1" })).toHaveTextContent("9:00 AM");
     rerender(<Harness onChange={() => {}} timeFormat="24h" />);
-    expect(screen.getByLabelText("Monday end time 1")).toHaveProperty("selectedOptions.0.textContent", "17:00");
+    expect(screen.getByRole("combobox", { name: "Monday end time 1" })).toHaveTextContent("17:00");
   });
 
   it("hands the whole schedule to onChange on every edit", async () => {
@@ -43,7 +47,7 @@ describe("WeeklyScheduleEditor", () => {
     });
     expect(onChange.mock.lastCall![0]).toHaveLength(7);
 
-    await user.selectOptions(screen.getByLabelText("Tuesday end time 1"), "12:30");
+    await chooseOption(user, screen.getByRole("combobox", { name: "Tuesday end time 1" }), "12:30 PM");
     await user.click(screen.getByRole("button", { name: "Add Tuesday time range" }));
     expect(onChange.mock.lastCall![0][2].timeRanges).toEqual([
       { start: "09:00", end: "12:30" },
@@ -60,7 +64,7 @@ describe("WeeklyScheduleEditor", () => {
     const onChange = vi.fn();
     render(<Harness onChange={onChange} />);
 
-    await user.selectOptions(screen.getByLabelText("Monday start time 1"), "08:00");
+    await chooseOption(user, screen.getByRole("combobox", { name: "Monday start time 1" }), "8:00 AM");
     await user.click(screen.getByRole("button", { name: "Copy Monday to days" }));
     const dialog = await screen.findByRole("dialog");
     const apply = within(dialog).getByRole("button", { name: "Apply" });

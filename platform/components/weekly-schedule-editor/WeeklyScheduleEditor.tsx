@@ -1,6 +1,8 @@
 import { useState } from "react";
-import { Checkbox, Popover, Switch } from "radix-ui";
+import { Checkbox, Popover } from "radix-ui";
 import { Check, Copy, Plus, X } from "lucide-react";
+import { Select } from "@/components/ui/select";
+import { Switch } from "@/components/ui/switch";
 import {
   QUARTER_HOURS,
   WEEKDAY_NAMES,
@@ -58,15 +60,12 @@ function DayRow({ entry, schedule, onChange, timeFormat, disabled }: DayRowProps
   return (
     <div className="flex items-start gap-4 px-4 py-3" data-day={entry.day}>
       <div className="flex w-40 shrink-0 items-center gap-3 pt-1.5">
-        <Switch.Root
+        <Switch
           id={switchId}
           checked={entry.enabled}
           disabled={disabled}
           onCheckedChange={(checked) => onChange(setDayEnabled(schedule, entry.day, checked))}
-          className="relative h-5 w-9 shrink-0 rounded-full bg-muted-foreground/40 transition-colors data-[state=checked]:bg-primary disabled:opacity-50"
-        >
-          <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-[18px]" />
-        </Switch.Root>
+        />
         <label htmlFor={switchId} className="text-sm font-medium">
           {name}
         </label>
@@ -131,19 +130,15 @@ function TimeSelect(props: {
   // A stored time off the quarter-hour grid still shows as itself.
   const times = QUARTER_HOURS.includes(props.value) ? QUARTER_HOURS : [props.value, ...QUARTER_HOURS];
   return (
-    <select
+    <Select
       aria-label={props.label}
       value={props.value}
       disabled={props.disabled}
-      onChange={(event) => props.onChange(event.target.value)}
-      className="h-8 rounded-md border border-border bg-transparent px-2 text-sm"
-    >
-      {times.map((time) => (
-        <option key={time} value={time}>
-          {formatTimeOfDay(time, props.timeFormat)}
-        </option>
-      ))}
-    </select>
+      onValueChange={props.onChange}
+      options={times.map((time) => ({ value: time, label: formatTimeOfDay(time, props.timeFormat) }))}
+      size="sm"
+      className="w-28"
+    />
   );
 }
 

@@ -68,7 +68,7 @@ describe("ContactLimitsSection", () => {
     const field = await screen.findByLabelText("Maximum messages per contact");
     expect(field).toBeDisabled();
     expect(field).toHaveValue(3);
-    expect(screen.getByRole("combobox")).toHaveValue("month");
+    expect(screen.getByRole("combobox")).toHaveTextContent("Month");
     await waitFor(() => expect(screen.getByRole("switch")).toBeEnabled());
     cleanup();
 

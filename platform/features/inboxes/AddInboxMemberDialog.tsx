@@ -1,13 +1,14 @@
 import { useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { ChevronsUpDown } from "lucide-react";
-import { Dialog, Switch } from "radix-ui";
 import { mutations } from "@/app/mutations";
 import { toast } from "@/app/notify";
 import { queryKeys } from "@/app/query-keys";
-import { Button } from "@/components/ui/button";
+import { FormDialog } from "@/components/ui/form-dialog";
 import { FieldError, Label } from "@/components/ui/input";
 import { SearchablePopover } from "@/components/ui/searchable-popover";
+import { Select } from "@/components/ui/select";
+import { Switch } from "@/components/ui/switch";
 import type { InboxMember, InboxRole, WorkspaceUser } from "./inboxes";
 
 export const memberCandidates = (users: readonly WorkspaceUser[], members: readonly InboxMember[]) =>
@@ -30,7 +31,6 @@ export function AddInboxMemberDialog(props: {
   const [picking, setPicking] = useState(false);
   const [search, setSearch] = useState("");
   const [submitted, setSubmitted] = useState(false);
-  const [busy, setBusy] = useState(false);
   const chosen = props.candidates.find((u) => u.id === userId);
   const none = props.candidates.length === 0;
 
@@ -45,8 +45,7 @@ export function AddInboxMemberDialog(props: {
   };
   const submit = async () => {
     setSubmitted(true);
-    if (!userId || busy) return;
-    setBusy(true);
+    if (!userId) return;
     try {
       await mutations.inboxes.members.add({
         inboxId: props.inboxId,
@@ -59,8 +58,6 @@ export function AddInboxMemberDialog(props: {
       close(false);
     } catch {
       toast.error("Failed to add member.");
-    } finally {
-      setBusy(false);
     }
   };
   const needle = search.trim().toLowerCase();
@@ -82,92 +79,74 @@ export function AddInboxMemberDialog(props: {
     }));
 
   return (
-    <Dialog.Root open={props.open} onOpenChange={close}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 w-full max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl border border-border bg-panel p-6 text-foreground shadow-xl">
-          <Dialog.Title className="text-lg font-semibold">Add Member</Dialog.Title>
-          <Dialog.Description className="mt-1 text-sm text-muted-foreground">
-            Select a workspace user to add to this inbox.
-          </Dialog.Description>
-          {none ? (
-            <div className="mt-5 rounded-md border border-dashed border-border p-4 text-center">
-              <p className="text-sm font-medium">No available users</p>
-              <p className="text-sm text-muted-foreground">All workspace users are already members of this inbox.</p>
-            </div>
-          ) : (
-            <div className="mt-5 flex flex-col gap-4">
-              <div className="flex flex-col gap-1.5">
-                <Label>Member</Label>
-                <SearchablePopover
-                  open={picking}
-                  onOpenChange={setPicking}
-                  search={search}
-                  onSearchChange={setSearch}
-                  searchPlaceholder="Search users..."
-                  searchLabel="Search users"
-                  listLabel="Workspace users"
-                  emptyText="No users found"
-                  options={options}
-                  contentClassName="w-[--radix-popover-trigger-width] min-w-64"
-                  trigger={
-                    <button
-                      type="button"
-                      aria-label="Member"
-                      className="flex h-9 w-full items-center justify-between rounded-md border border-border bg-panel px-2 text-left text-sm"
-                    >
-                      <span className={chosen ? "" : "text-muted-foreground"}>
-                        {chosen ? userLabel(chosen) : "Select user"}
-                      </span>
-                      <ChevronsUpDown className="size-4 text-muted-foreground" />
-                    </button>
-                  }
-                />
-                <FieldError>{submitted && !userId ? "Please select a user" : undefined}</FieldError>
-              </div>
-              <div className="flex flex-col gap-1.5">
-                <Label htmlFor="inbox-member-role">Role</Label>
-                <select
-                  id="inbox-member-role"
-                  className="h-9 rounded-md border border-border bg-panel px-2 text-sm"
-                  value={role}
-                  onChange={(e) => setRole(e.target.value as InboxRole)}
+    <FormDialog
+      open={props.open}
+      onOpenChange={close}
+      title="Add Member"
+      description="Select a workspace user to add to this inbox."
+      submitLabel="Add member"
+      canSubmit={!none}
+      onSubmit={submit}
+    >
+      {none ? (
+        <div className="rounded-md border border-dashed border-border p-4 text-center">
+          <p className="text-sm font-medium">No available users</p>
+          <p className="text-sm text-muted-foreground">All workspace users are already members of this inbox.</p>
+        </div>
+      ) : (
+        <>
+          <div className="flex flex-col gap-1.5">
+            <Label>Member</Label>
+            <SearchablePopover
+              open={picking}
+              onOpenChange={setPicking}
+              search={search}
+              onSearchChange={setSearch}
+              searchPlaceholder="Search users..."
+              searchLabel="Search users"
+              listLabel="Workspace users"
+              emptyText="No users found"
+              options={options}
+              contentClassName="w-[--radix-popover-trigger-width] min-w-64"
+              trigger={
+                <button
+                  type="button"
+                  aria-label="Member"
+                  className="flex h-9 w-full items-center justify-between rounded-md border border-border bg-panel px-2 text-left text-sm"
                 >
-                  <option value="member">Member</option>
-                  <option value="admin">Admin</option>
-                  {props.canGrantOwner && <option value="owner">Owner</option>}
-                </select>
-              </div>
-              <div className="flex items-center justify-between gap-4">
-                <div>
-                  <label htmlFor="inbox-member-assignable" className="text-sm font-medium">
-                    Can be assigned to conversations
-                  </label>
-                  <p className="text-sm text-muted-foreground">
-                    Include this member in automatic conversation assignment
-                  </p>
-                </div>
-                <Switch.Root
-                  id="inbox-member-assignable"
-                  checked={assignable}
-                  onCheckedChange={setAssignable}
-                  className="relative h-5 w-9 shrink-0 rounded-full bg-muted data-[state=checked]:bg-primary"
-                >
-                  <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-background transition-transform data-[state=checked]:translate-x-[18px]" />
-                </Switch.Root>
-              </div>
-            </div>
-          )}
-          <div className="mt-6 flex justify-end gap-2">
-            <Button variant="outline" onClick={() => close(false)}>
-              Cancel
-            </Button>
-            <Button disabled={none || busy} onClick={() => void submit()}>
-              Add member
-            </Button>
+                  <span className={chosen ? "" : "text-muted-foreground"}>
+                    {chosen ? userLabel(chosen) : "Select user"}
+                  </span>
+                  <ChevronsUpDown className="size-4 text-muted-foreground" />
+                </button>
+              }
+            />
+            <FieldError>{submitted && !userId ? "Please select a user" : undefined}</FieldError>
           </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          <div className="flex flex-col gap-1.5">
+            <Label htmlFor="inbox-member-role">Role</Label>
+            <Select
+              id="inbox-member-role"
+              value={role}
+              onValueChange={(value) => setRole(value as InboxRole)}
+              options={[
+                { value: "member", label: "Member" },
+                { value: "admin", label: "Admin" },
+                ...(props.canGrantOwner ? [{ value: "owner", label: "Owner" }] : []),
+              ]}
+            />
+          </div>
+          <div className="flex items-center justify-between gap-4">
+            <div>
+              <label htmlFor="inbox-member-assignable" className="text-sm font-medium">
+                Can be assigned to conversations
+              </label>
+              <p className="text-sm text-muted-foreground">Include this member in automatic conversation assignment</p>
+            </div>
+            <Switch id="inbox-member-assignable" checked={assignable} onCheckedChange={setAssignable} />
+          </div>
+        </>
+      )}
+    </FormDialog>
   );
 }

@@ -1,13 +1,23 @@
 import { useEffect, useState } from "react";
 import { Link } from "@tanstack/react-router";
-import { Dialog } from "radix-ui";
 import { mutations } from "@/app/mutations";
-import { Button, buttonVariants } from "@/components/ui/button";
+import { buttonVariants } from "@/components/ui/button";
+import { FormDialog } from "@/components/ui/form-dialog";
 import { FieldError, Input, Label } from "@/components/ui/input";
+import { Select } from "@/components/ui/select";
 import { internationalNumber, type EmailDomain, type PhoneNumber } from "@/features/channels/channels";
 import type { ChannelPreference, NewReceiver } from "./inboxes";
 
-const selectClass = "h-9 w-full rounded-md border border-border bg-panel px-2 text-sm disabled:opacity-50";
+const CHANNEL_TYPES = [
+  { value: "phone", label: "Phone" },
+  { value: "email", label: "Email" },
+];
+
+const PREFERENCES = [
+  { value: "sms_and_voice", label: "SMS and Voice" },
+  { value: "sms_only", label: "SMS only" },
+  { value: "voice_only", label: "Voice only" },
+];
 
 interface ChannelForm {
   type: "phone" | "email";
@@ -107,139 +117,102 @@ export function AddReceivingChannelDialog(props: {
   };
 
   return (
-    <Dialog.Root open={props.open} onOpenChange={close}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 w-full max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl border border-border bg-panel p-6 text-foreground shadow-xl">
-          <Dialog.Title className="text-lg font-semibold">Add Receiving Channel</Dialog.Title>
-          <Dialog.Description className="mt-1 text-sm text-muted-foreground">
-            Add a phone number or email address to receive inbound messages from customers.
-          </Dialog.Description>
-          <div className="mt-5 flex flex-col gap-4">
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="channel-type">Channel Type</Label>
-              <select
-                id="channel-type"
-                className={selectClass}
-                value={form.type}
-                onChange={(e) => change({ type: e.target.value as ChannelForm["type"] })}
-              >
-                <option value="" disabled>
-                  Select type
-                </option>
-                <option value="phone">Phone</option>
-                <option value="email">Email</option>
-              </select>
-            </div>
-            {form.type === "phone" ? (
-              <>
-                <div className="flex flex-col gap-1.5">
-                  <Label htmlFor="channel-number">Phone Number</Label>
-                  {props.phoneNumbers.length === 0 ? (
-                    <div className="flex items-center justify-between gap-2 rounded-md border border-dashed border-border px-3 py-2 text-sm text-muted-foreground">
-                      No phone numbers available
-                      <Link to="/settings/channels" className={buttonVariants({ size: "sm", variant: "outline" })}>
-                        Add phone number
-                      </Link>
-                    </div>
-                  ) : (
-                    <select
-                      id="channel-number"
-                      className={selectClass}
-                      value={form.phoneNumberId}
-                      aria-invalid={errors.phoneNumberId ? true : undefined}
-                      onChange={(e) => change({ phoneNumberId: e.target.value })}
-                    >
-                      <option value="" disabled>
-                        Select phone number
-                      </option>
-                      {props.phoneNumbers.map((n) => (
-                        <option key={n.id} value={n.id}>
-                          {numberOptionLabel(n)}
-                        </option>
-                      ))}
-                    </select>
-                  )}
-                  <FieldError>{errors.phoneNumberId}</FieldError>
-                </div>
-                <div className="flex flex-col gap-1.5">
-                  <Label htmlFor="channel-preference">Channel Preference</Label>
-                  <select
-                    id="channel-preference"
-                    className={selectClass}
-                    value={form.preference}
-                    onChange={(e) => change({ preference: e.target.value as ChannelPreference })}
-                  >
-                    <option value="" disabled>
-                      Select preference
-                    </option>
-                    <option value="sms_and_voice">SMS and Voice</option>
-                    <option value="sms_only">SMS only</option>
-                    <option value="voice_only">Voice only</option>
-                  </select>
-                </div>
-              </>
+    <FormDialog
+      open={props.open}
+      onOpenChange={close}
+      title="Add Receiving Channel"
+      description="Add a phone number or email address to receive inbound messages from customers."
+      submitLabel="Add Channel"
+      onSubmit={submit}
+    >
+      <div className="flex flex-col gap-1.5">
+        <Label htmlFor="channel-type">Channel Type</Label>
+        <Select
+          id="channel-type"
+          value={form.type}
+          placeholder="Select type"
+          onValueChange={(value) => change({ type: value as ChannelForm["type"] })}
+          options={CHANNEL_TYPES}
+        />
+      </div>
+      {form.type === "phone" ? (
+        <>
+          <div className="flex flex-col gap-1.5">
+            <Label htmlFor="channel-number">Phone Number</Label>
+            {props.phoneNumbers.length === 0 ? (
+              <div className="flex items-center justify-between gap-2 rounded-md border border-dashed border-border px-3 py-2 text-sm text-muted-foreground">
+                No phone numbers available
+                <Link to="/settings/channels" className={buttonVariants({ size: "sm", variant: "outline" })}>
+                  Add phone number
+                </Link>
+              </div>
             ) : (
-              <>
-                <div className="flex flex-col gap-1.5">
-                  <Label htmlFor="channel-domain">Domain</Label>
-                  <select
-                    id="channel-domain"
-                    className={selectClass}
-                    value={form.domainId}
-                    disabled={props.domains.length === 0}
-                    aria-invalid={errors.domainId ? true : undefined}
-                    onChange={(e) => change({ domainId: e.target.value })}
-                  >
-                    <option value="" disabled>
-                      {props.domains.length === 0 ? "No verified domains" : "Select domain"}
-                    </option>
-                    {props.domains.map((d) => (
-                      <option key={d.id} value={d.id}>
-                        {d.domain}
-                      </option>
-                    ))}
-                  </select>
-                  <FieldError>{errors.domainId}</FieldError>
-                </div>
-                {domain && (
-                  <>
-                    <div className="flex flex-col gap-1.5">
-                      <Label htmlFor="channel-name">Name</Label>
-                      <Input
-                        id="channel-name"
-                        placeholder="Support"
-                        value={form.name}
-                        onChange={(e) => change({ name: e.target.value })}
-                      />
-                    </div>
-                    <div className="flex flex-col gap-1.5">
-                      <Label htmlFor="channel-prefix">Address</Label>
-                      <div className="flex items-center gap-1.5">
-                        <Input
-                          id="channel-prefix"
-                          placeholder="support"
-                          value={form.prefix}
-                          aria-invalid={prefixError ? true : undefined}
-                          onChange={(e) => change({ prefix: e.target.value })}
-                        />
-                        <span className="text-sm whitespace-nowrap text-muted-foreground">@{domain.domain}</span>
-                      </div>
-                      <FieldError>{prefixError}</FieldError>
-                    </div>
-                  </>
-                )}
-              </>
+              <Select
+                id="channel-number"
+                value={form.phoneNumberId}
+                placeholder="Select phone number"
+                invalid={!!errors.phoneNumberId}
+                onValueChange={(value) => change({ phoneNumberId: value })}
+                options={props.phoneNumbers.map((n) => ({ value: n.id, label: numberOptionLabel(n) }))}
+              />
             )}
-            <div className="mt-2 flex justify-end gap-2">
-              <Button variant="outline" onClick={() => close(false)}>
-                Cancel
-              </Button>
-              <Button onClick={submit}>Add Channel</Button>
-            </div>
+            <FieldError>{errors.phoneNumberId}</FieldError>
           </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          <div className="flex flex-col gap-1.5">
+            <Label htmlFor="channel-preference">Channel Preference</Label>
+            <Select
+              id="channel-preference"
+              value={form.preference}
+              placeholder="Select preference"
+              onValueChange={(value) => change({ preference: value as ChannelPreference })}
+              options={PREFERENCES}
+            />
+          </div>
+        </>
+      ) : (
+        <>
+          <div className="flex flex-col gap-1.5">
+            <Label htmlFor="channel-domain">Domain</Label>
+            <Select
+              id="channel-domain"
+              value={form.domainId}
+              placeholder={props.domains.length === 0 ? "No verified domains" : "Select domain"}
+              disabled={props.domains.length === 0}
+              invalid={!!errors.domainId}
+              onValueChange={(value) => change({ domainId: value })}
+              options={props.domains.map((d) => ({ value: d.id, label: d.domain }))}
+            />
+            <FieldError>{errors.domainId}</FieldError>
+          </div>
+          {domain && (
+            <>
+              <div className="flex flex-col gap-1.5">
+                <Label htmlFor="channel-name">Name</Label>
+                <Input
+                  id="channel-name"
+                  placeholder="Support"
+                  value={form.name}
+                  onChange={(e) => change({ name: e.target.value })}
+                />
+              </div>
+              <div className="flex flex-col gap-1.5">
+                <Label htmlFor="channel-prefix">Address</Label>
+                <div className="flex items-center gap-1.5">
+                  <Input
+                    id="channel-prefix"
+                    placeholder="support"
+                    value={form.prefix}
+                    aria-invalid={prefixError ? true : undefined}
+                    onChange={(e) => change({ prefix: e.target.value })}
+                  />
+                  <span className="text-sm whitespace-nowrap text-muted-foreground">@{domain.domain}</span>
+                </div>
+                <FieldError>{prefixError}</FieldError>
+              </div>
+            </>
+          )}
+        </>
+      )}
+    </FormDialog>
   );
 }

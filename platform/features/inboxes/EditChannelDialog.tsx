@@ -1,12 +1,18 @@
 import { useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { Dialog } from "radix-ui";
 import { mutations } from "@/app/mutations";
 import { toast } from "@/app/notify";
 import { queryKeys } from "@/app/query-keys";
-import { Button } from "@/components/ui/button";
+import { FormDialog } from "@/components/ui/form-dialog";
 import { Input, Label } from "@/components/ui/input";
+import { Select } from "@/components/ui/select";
 import type { ChannelPreference, Receiver } from "./inboxes";
+
+const USAGES = [
+  { value: "sms_and_voice", label: "SMS & Voice Calls" },
+  { value: "sms_only", label: "SMS Only" },
+  { value: "voice_only", label: "Voice Calls Only" },
+];
 
 /** Changes a receiver at once, outside the settings page's "Save". */
 export function EditChannelDialog(props: {
@@ -18,7 +24,6 @@ export function EditChannelDialog(props: {
   const { receiver } = props;
   const [preference, setPreference] = useState<ChannelPreference>("sms_and_voice");
   const [name, setName] = useState("");
-  const [busy, setBusy] = useState(false);
   useEffect(() => {
     setPreference(receiver?.channelPreference ?? "sms_and_voice");
     setName(receiver?.fromName ?? "");
@@ -27,7 +32,6 @@ export function EditChannelDialog(props: {
 
   const save = async () => {
     if (!receiver) return;
-    setBusy(true);
     try {
       await mutations.inboxes.receivers.update({
         inboxId: props.inboxId,
@@ -39,60 +43,47 @@ export function EditChannelDialog(props: {
       props.onOpenChange(false);
     } catch {
       toast.error("Failed to update channel");
-    } finally {
-      setBusy(false);
     }
   };
 
   return (
-    <Dialog.Root open={receiver !== null} onOpenChange={props.onOpenChange}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 w-full max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl border border-border bg-panel p-6 text-foreground shadow-xl">
-          <Dialog.Title className="text-lg font-semibold">Edit Channel</Dialog.Title>
-          <Dialog.Description className="mt-1 text-sm text-muted-foreground">
-            {isPhone ? "Change how this phone number is used." : "Change the display name for this email receiver."}
-          </Dialog.Description>
-          <div className="mt-5 flex flex-col gap-1.5">
-            {isPhone ? (
-              <>
-                <Label htmlFor="edit-channel-usage">Channel Usage</Label>
-                <select
-                  id="edit-channel-usage"
-                  className="h-9 rounded-md border border-border bg-panel px-2 text-sm"
-                  value={preference}
-                  onChange={(e) => setPreference(e.target.value as ChannelPreference)}
-                >
-                  <option value="sms_and_voice">SMS & Voice Calls</option>
-                  <option value="sms_only">SMS Only</option>
-                  <option value="voice_only">Voice Calls Only</option>
-                </select>
-              </>
-            ) : (
-              <>
-                <Label htmlFor="edit-channel-name">Name</Label>
-                <Input
-                  id="edit-channel-name"
-                  placeholder="Support"
-                  value={name}
-                  onChange={(e) => setName(e.target.value)}
-                />
-                <p className="text-xs text-muted-foreground">
-                  The display name shown to contacts (e.g. "Support &lt;{receiver?.emailAddress}&gt;")
-                </p>
-              </>
-            )}
-          </div>
-          <div className="mt-6 flex justify-end gap-2">
-            <Button variant="outline" disabled={busy} onClick={() => props.onOpenChange(false)}>
-              Cancel
-            </Button>
-            <Button disabled={busy} onClick={() => void save()}>
-              {busy ? "Saving..." : "Save"}
-            </Button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <FormDialog
+      open={receiver !== null}
+      onOpenChange={props.onOpenChange}
+      title="Edit Channel"
+      description={
+        isPhone ? "Change how this phone number is used." : "Change the display name for this email receiver."
+      }
+      submitLabel="Save"
+      busyLabel="Saving..."
+      onSubmit={save}
+    >
+      <div className="flex flex-col gap-1.5">
+        {isPhone ? (
+          <>
+            <Label htmlFor="edit-channel-usage">Channel Usage</Label>
+            <Select
+              id="edit-channel-usage"
+              value={preference}
+              onValueChange={(value) => setPreference(value as ChannelPreference)}
+              options={USAGES}
+            />
+          </>
+        ) : (
+          <>
+            <Label htmlFor="edit-channel-name">Name</Label>
+            <Input
+              id="edit-channel-name"
+              placeholder="Support"
+              value={name}
+              onChange={(e) => setName(e.target.value)}
+            />
+            <p className="text-xs text-muted-foreground">
+              The display name shown to contacts (e.g. "Support &lt;{receiver?.emailAddress}&gt;")
+            </p>
+          </>
+        )}
+      </div>
+    </FormDialog>
   );
 }

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { Link, useNavigate, useParams } from "@tanstack/react-router";
 import { ChevronRight, Globe, MoreHorizontal, Plus } from "lucide-react";
-import { Slider, Switch } from "radix-ui";
+import { Slider } from "radix-ui";
 import { mutations } from "@/app/mutations";
 import { failureMessage, toast } from "@/app/notify";
 import { queries } from "@/app/queries";
@@ -20,6 +20,8 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
 import { Input } from "@/components/ui/input";
+import { Select } from "@/components/ui/select";
+import { Switch } from "@/components/ui/switch";
 import {
   WeeklyScheduleEditor,
   businessHoursToSchedule,
@@ -109,16 +111,13 @@ function Toggle(props: {
   label: string;
 }) {
   return (
-    <Switch.Root
+    <Switch
       id={props.id}
       aria-label={props.label}
       checked={props.checked}
       disabled={props.disabled}
       onCheckedChange={props.onChange}
-      className="relative h-5 w-9 shrink-0 rounded-full bg-muted disabled:opacity-50 data-[state=checked]:bg-primary"
-    >
-      <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-background transition-transform data-[state=checked]:translate-x-[18px]" />
-    </Switch.Root>
+    />
   );
 }
 
@@ -529,22 +528,15 @@ function SettingsForm({ inbox, agent }: { inbox: Inbox; agent: Agent }) {
               description="How tasks/conversations are distributed to team members"
               htmlFor="inbox-strategy"
             >
-              <select
+              <Select
                 id="inbox-strategy"
                 disabled={locked}
                 value={form.assignmentStrategy}
-                onChange={(e) => set("assignmentStrategy", e.target.value)}
-                className="h-9 rounded-md border border-border bg-panel px-2 text-sm disabled:opacity-50"
-              >
-                <option value="" disabled>
-                  Select strategy
-                </option>
-                {ASSIGNMENT_STRATEGIES.map((s) => (
-                  <option key={s.value} value={s.value}>
-                    {s.label}
-                  </option>
-                ))}
-              </select>
+                placeholder="Select strategy"
+                onValueChange={(value) => set("assignmentStrategy", value)}
+                options={ASSIGNMENT_STRATEGIES}
+                className="w-56"
+              />
             </Row>
           </Section>
 

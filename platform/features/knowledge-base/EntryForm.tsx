@@ -1,9 +1,9 @@
 import { useId, useState, type FormEvent, type ReactNode } from "react";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
+import { DatePicker, dayText } from "@/components/ui/date-picker";
 import { FieldError, Input, Label } from "@/components/ui/input";
-import { ExpiryDatePicker } from "./ExpiryDatePicker";
-import { entryErrors, type EntryForm as Form } from "./knowledge";
+import { entryErrors, formatExpiryDay, type EntryForm as Form } from "./knowledge";
 
 /**
  * One knowledge entry as a form: the new-entry form and every listed entry share it. `onSave`
@@ -56,10 +56,13 @@ export function EntryForm(props: {
         </div>
         <div className="flex flex-col gap-1.5">
           <Label htmlFor={`${id}-expiry`}>Expiry date</Label>
-          <ExpiryDatePicker
+          <DatePicker
             id={`${id}-expiry`}
-            day={form.expiryDay}
+            value={form.expiryDay}
             onChange={(expiryDay) => setForm({ ...form, expiryDay })}
+            placeholder="No expiry date"
+            clearLabel="Clear expiry date"
+            format={(date) => formatExpiryDay(dayText(date))}
           />
         </div>
       </div>

@@ -1,13 +1,16 @@
 // What a customer would see on the booking page, from the editor's unsaved
 // values. Nothing is booked.
 import { useEffect, useMemo, useState } from "react";
-import { Dialog } from "radix-ui";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { parsePhoneNumberFromString } from "libphonenumber-js";
 import type { WeeklySchedule } from "@/components/weekly-schedule-editor";
+import { OptionPicker } from "@/components/facets/OptionPicker";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
+import { DatePicker } from "@/components/ui/date-picker";
+import { DialogShell } from "@/components/ui/form-dialog";
 import { Input } from "@/components/ui/input";
+import { Select } from "@/components/ui/select";
 import { TimezonePicker } from "@/features/settings/TimezonePicker";
 import {
   addDays,
@@ -22,7 +25,6 @@ import {
   type SlotSettings,
 } from "./booking-slots";
 import type { Question } from "./editor-model";
-import { SELECT, TEXTAREA } from "./parts";
 
 export interface PreviewInputs {
   title: string;
@@ -159,110 +161,106 @@ export function BookingPreviewDialog(props: {
   const label = (time: string) => (date ? slotLabel(date, time, inputs.timeZone, zone, clock) : time);
 
   return (
-    <Dialog.Root open={props.open} onOpenChange={close}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-full max-w-4xl -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-y-auto rounded-xl border border-border bg-panel p-6 text-foreground shadow-xl">
-          <div>
-            <Dialog.Title className="text-lg font-semibold">Booking Preview</Dialog.Title>
-            <Dialog.Description className="text-sm text-muted-foreground">
-              See how your booking page will appear to customers.
-            </Dialog.Description>
-          </div>
-          <div className="flex gap-6">
-            <aside
-              aria-label="Booking summary"
-              className="flex w-56 shrink-0 flex-col gap-1 border-r border-border pr-4 text-sm"
-            >
-              <div className="text-muted-foreground">{inputs.workspaceName}</div>
-              <div className="text-base font-semibold">{inputs.title.trim() || "Untitled"}</div>
-              {inputs.description.trim() && <p className="text-muted-foreground">{inputs.description}</p>}
-              {step > 1 && date && slot && (
-                <div>
-                  {shortDate(date)} {label(slot.start)}
-                </div>
-              )}
-              <div>{inputs.duration} min</div>
-            </aside>
-            <div className="min-w-0 flex-1">
-              {step === 1 && (
-                <div className="flex gap-6">
-                  <Calendar
-                    month={month ?? window.today.slice(0, 7)}
-                    onMonth={setMonth}
-                    selected={date}
-                    bookable={(d) => isBookableDate(settings, window, d)}
-                    onSelect={(d) => {
-                      setDate(d);
-                      setSlot(null);
-                    }}
-                  />
-                  <div className="flex w-60 flex-col gap-2">
-                    {date && (
-                      <div className="flex items-center justify-between">
-                        <span className="text-sm font-medium">
-                          {DAYS[weekdayOf(date)]!.slice(0, 3)} {dateParts(date)[2]}
-                        </span>
-                        <div role="group" aria-label="Clock" className="flex rounded-md border border-border text-xs">
-                          {(["12h", "24h"] as const).map((f) => (
-                            <button
-                              key={f}
-                              type="button"
-                              aria-pressed={clock === f}
-                              className={cn("px-2 py-1", clock === f && "bg-accent font-medium")}
-                              onClick={() => setFormat(f)}
-                            >
-                              {f}
-                            </button>
-                          ))}
-                        </div>
-                      </div>
-                    )}
-                    <TimezonePicker value={zone} onChange={setViewerZone} />
-                    {slots.length === 0 ? (
-                      <p className="text-sm text-muted-foreground">No available slots.</p>
-                    ) : (
-                      <ul aria-label="Available times" className="flex max-h-80 flex-col gap-1 overflow-y-auto">
-                        {slots.map((s) => (
-                          <li key={s.start}>
-                            <Button
-                              variant="outline"
-                              className={cn("w-full", slot?.start === s.start && "border-primary")}
-                              onClick={() => choose(s)}
-                            >
-                              {label(s.start)}
-                            </Button>
-                          </li>
-                        ))}
-                      </ul>
-                    )}
-                  </div>
-                </div>
-              )}
-              {step === 2 && (
-                <QuestionsStep
-                  questions={enabledQuestions}
-                  answers={answers}
-                  onAnswers={setAnswers}
-                  onBack={() => setStep(1)}
-                  onContinue={() => setStep(3)}
-                />
-              )}
-              {step === 3 && date && slot && (
-                <Confirmation
-                  inputs={inputs}
-                  questions={enabledQuestions}
-                  answers={answers}
-                  when={`${longDate(date)}`}
-                  time={`${label(slot.start)} - ${label(slot.end)} (${zoneLongName(zone, date)})`}
-                  onClose={() => close(false)}
-                />
-              )}
+    <DialogShell
+      open={props.open}
+      onOpenChange={close}
+      title="Booking Preview"
+      description="See how your booking page will appear to customers."
+      width="wide"
+      closeButton
+    >
+      <div className="flex min-h-0 gap-6 overflow-y-auto px-6 pt-4 pb-6">
+        <aside
+          aria-label="Booking summary"
+          className="flex w-56 shrink-0 flex-col gap-1 border-r border-border pr-4 text-sm"
+        >
+          <div className="text-muted-foreground">{inputs.workspaceName}</div>
+          <div className="text-base font-semibold">{inputs.title.trim() || "Untitled"}</div>
+          {inputs.description.trim() && <p className="text-muted-foreground">{inputs.description}</p>}
+          {step > 1 && date && slot && (
+            <div>
+              {shortDate(date)} {label(slot.start)}
             </div>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          )}
+          <div>{inputs.duration} min</div>
+        </aside>
+        <div className="min-w-0 flex-1">
+          {step === 1 && (
+            <div className="flex gap-6">
+              <Calendar
+                month={month ?? window.today.slice(0, 7)}
+                onMonth={setMonth}
+                selected={date}
+                bookable={(d) => isBookableDate(settings, window, d)}
+                onSelect={(d) => {
+                  setDate(d);
+                  setSlot(null);
+                }}
+              />
+              <div className="flex w-60 flex-col gap-2">
+                {date && (
+                  <div className="flex items-center justify-between">
+                    <span className="text-sm font-medium">
+                      {DAYS[weekdayOf(date)]!.slice(0, 3)} {dateParts(date)[2]}
+                    </span>
+                    <div role="group" aria-label="Clock" className="flex rounded-md border border-border text-xs">
+                      {(["12h", "24h"] as const).map((f) => (
+                        <button
+                          key={f}
+                          type="button"
+                          aria-pressed={clock === f}
+                          className={cn("px-2 py-1", clock === f && "bg-accent font-medium")}
+                          onClick={() => setFormat(f)}
+                        >
+                          {f}
+                        </button>
+                      ))}
+                    </div>
+                  </div>
+                )}
+                <TimezonePicker value={zone} onChange={setViewerZone} />
+                {slots.length === 0 ? (
+                  <p className="text-sm text-muted-foreground">No available slots.</p>
+                ) : (
+                  <ul aria-label="Available times" className="flex max-h-80 flex-col gap-1 overflow-y-auto">
+                    {slots.map((s) => (
+                      <li key={s.start}>
+                        <Button
+                          variant="outline"
+                          className={cn("w-full", slot?.start === s.start && "border-primary")}
+                          onClick={() => choose(s)}
+                        >
+                          {label(s.start)}
+                        </Button>
+                      </li>
+                    ))}
+                  </ul>
+                )}
+              </div>
+            </div>
+          )}
+          {step === 2 && (
+            <QuestionsStep
+              questions={enabledQuestions}
+              answers={answers}
+              onAnswers={setAnswers}
+              onBack={() => setStep(1)}
+              onContinue={() => setStep(3)}
+            />
+          )}
+          {step === 3 && date && slot && (
+            <Confirmation
+              inputs={inputs}
+              questions={enabledQuestions}
+              answers={answers}
+              when={`${longDate(date)}`}
+              time={`${label(slot.start)} - ${label(slot.end)} (${zoneLongName(zone, date)})`}
+              onClose={() => close(false)}
+            />
+          )}
+        </div>
+      </div>
+    </DialogShell>
   );
 }
 
@@ -370,39 +368,45 @@ function QuestionsStep(props: {
               {title}
               {q.options.length === 0 ? (
                 <p className="text-sm text-muted-foreground">No options configured</p>
-              ) : (
-                <select
+              ) : multi ? (
+                <OptionPicker
                   id={id}
-                  multiple={multi}
-                  className={multi ? TEXTAREA : SELECT}
-                  value={multi ? chosen : (chosen[0] ?? "")}
-                  onChange={(e) =>
-                    set(q.identifier, multi ? [...e.target.selectedOptions].map((o) => o.value) : e.target.value)
-                  }
-                >
-                  {!multi && <option value="">Select an option</option>}
-                  {multi && (
-                    <option value="" disabled>
-                      Select options...
-                    </option>
-                  )}
-                  {q.options.map((o) => (
-                    <option key={o.value} value={o.value}>
-                      {o.label}
-                    </option>
-                  ))}
-                </select>
+                  multiple
+                  options={q.options}
+                  value={chosen}
+                  onChange={(next) => set(q.identifier, Array.isArray(next) ? next : next ? [next] : [])}
+                  placeholder="Select options..."
+                />
+              ) : (
+                <Select
+                  id={id}
+                  value={chosen[0] ?? ""}
+                  onValueChange={(next) => set(q.identifier, next)}
+                  options={q.options.map((o) => ({ value: o.value, label: o.label }))}
+                  placeholder="Select an option"
+                />
               )}
             </div>
           );
         }
+        if (q.inputType === "date" || q.inputType === "datetime")
+          return (
+            <div key={q.identifier} className="flex flex-col gap-1">
+              {title}
+              <DatePicker
+                id={id}
+                withTime={q.inputType === "datetime"}
+                value={typeof value === "string" ? value : ""}
+                onChange={(next) => set(q.identifier, next)}
+                placeholder={q.placeholder ?? undefined}
+              />
+            </div>
+          );
         const inputType = {
           email: "email",
           telephone: "tel",
           number: "number",
-          date: "date",
           time: "time",
-          datetime: "datetime-local",
         }[q.inputType as string];
         return (
           <div key={q.identifier} className="flex flex-col gap-1">

@@ -1,12 +1,11 @@
-import { useState, type FormEvent, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { Dialog } from "radix-ui";
 import { mutations } from "@/app/mutations";
 import { failureMessage, toast } from "@/app/notify";
 import { queries } from "@/app/queries";
 import { ColorPicker } from "@/components/color-picker/ColorPicker";
 import { isPaletteColor } from "@/components/color-picker/palette";
-import { Button } from "@/components/ui/button";
+import { FormDialog } from "@/components/ui/form-dialog";
 import { FieldError, Input, Label } from "@/components/ui/input";
 import { useWorkspaceUsers } from "@/features/facets/hooks";
 import { uniqueSlug, wholeNumber } from "./appointment-types";
@@ -28,7 +27,6 @@ export function CreateAppointmentTypeDialog(props: {
   const [description, setDescription] = useState("");
   const [duration, setDuration] = useState("30");
   const [errors, setErrors] = useState<{ title?: string; duration?: string; form?: string }>({});
-  const [busy, setBusy] = useState(false);
 
   const close = (open: boolean) => {
     props.onOpenChange(open);
@@ -41,9 +39,7 @@ export function CreateAppointmentTypeDialog(props: {
     }
   };
 
-  const submit = async (event?: FormEvent) => {
-    event?.preventDefault();
-    if (busy) return;
+  const submit = async () => {
     const minutes = wholeNumber(duration);
     const next: typeof errors = {};
     if (!title.trim()) next.title = "Title is required.";
@@ -53,7 +49,6 @@ export function CreateAppointmentTypeDialog(props: {
       next.form = "Add an active workspace member before creating appointment types.";
     setErrors(next);
     if (next.title || next.duration || next.form || !advisor) return;
-    setBusy(true);
     try {
       const created = (await mutations.appointmentTypes.create({
         advisorWorkspaceUserIds: [advisor.id],
@@ -72,78 +67,58 @@ export function CreateAppointmentTypeDialog(props: {
     } catch (error) {
       const message = failureMessage(error);
       toast.error(message === "Something went wrong." ? "Failed to create appointment type." : message);
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter" && (event.metaKey || event.ctrlKey)) {
-      event.preventDefault();
-      void submit();
     }
   };
 
   return (
-    <Dialog.Root open={props.open} onOpenChange={close}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 w-full max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl border border-border bg-panel p-6 text-foreground shadow-xl">
-          <Dialog.Title className="text-lg font-semibold">Add a new appointment type</Dialog.Title>
-          <Dialog.Description className="mt-1 text-sm text-muted-foreground">
-            Set up event types to offer different types of meetings.
-          </Dialog.Description>
-          <form className="mt-5 flex flex-col gap-4" onSubmit={submit} onKeyDown={onKeyDown} noValidate>
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="new-type-title">Title</Label>
-              <div className="flex gap-2">
-                <ColorPicker label="Color" value={color} onChange={setColor} />
-                <Input
-                  id="new-type-title"
-                  autoFocus
-                  placeholder="Sales consultation"
-                  value={title}
-                  aria-invalid={errors.title ? true : undefined}
-                  onChange={(event) => setTitle(event.target.value)}
-                />
-              </div>
-              <FieldError>{errors.title}</FieldError>
-            </div>
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="new-type-description">Description</Label>
-              <textarea
-                id="new-type-description"
-                rows={3}
-                className={TEXTAREA}
-                placeholder="What this appointment is for..."
-                value={description}
-                onChange={(event) => setDescription(event.target.value)}
-              />
-            </div>
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="new-type-duration">Duration (minutes)</Label>
-              <Input
-                id="new-type-duration"
-                type="number"
-                min={1}
-                value={duration}
-                aria-invalid={errors.duration ? true : undefined}
-                onChange={(event) => setDuration(event.target.value)}
-              />
-              <FieldError>{errors.duration}</FieldError>
-            </div>
-            <FieldError>{errors.form}</FieldError>
-            <div className="flex justify-end gap-2">
-              <Button variant="outline" onClick={() => close(false)}>
-                Cancel
-              </Button>
-              <Button type="submit" disabled={busy} title="Create appointment type">
-                Continue
-              </Button>
-            </div>
-          </form>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <FormDialog
+      open={props.open}
+      onOpenChange={close}
+      title="Add a new appointment type"
+      description="Set up event types to offer different types of meetings."
+      submitLabel="Continue"
+      shortcutText="Create appointment type"
+      onSubmit={submit}
+    >
+      <div className="flex flex-col gap-1.5">
+        <Label htmlFor="new-type-title">Title</Label>
+        <div className="flex gap-2">
+          <ColorPicker label="Color" value={color} onChange={setColor} />
+          <Input
+            id="new-type-title"
+            autoFocus
+            placeholder="Sales consultation"
+            value={title}
+            aria-invalid={errors.title ? true : undefined}
+            onChange={(event) => setTitle(event.target.value)}
+          />
+        </div>
+        <FieldError>{errors.title}</FieldError>
+      </div>
+      <div className="flex flex-col gap-1.5">
+        <Label htmlFor="new-type-description">Description</Label>
+        <textarea
+          id="new-type-description"
+          rows={3}
+          className={TEXTAREA}
+          placeholder="What this appointment is for..."
+          value={description}
+          onChange={(event) => setDescription(event.target.value)}
+        />
+      </div>
+      <div className="flex flex-col gap-1.5">
+        <Label htmlFor="new-type-duration">Duration (minutes)</Label>
+        <Input
+          id="new-type-duration"
+          type="number"
+          min={1}
+          value={duration}
+          aria-invalid={errors.duration ? true : undefined}
+          onChange={(event) => setDuration(event.target.value)}
+        />
+        <FieldError>{errors.duration}</FieldError>
+      </div>
+      <FieldError>{errors.form}</FieldError>
+    </FormDialog>
   );
 }

@@ -9,6 +9,7 @@ import { WeeklyScheduleEditor, type TimeFormat, type WeeklySchedule } from "@/co
 import { Button } from "@/components/ui/button";
 import { DropdownMenu, DropdownMenuContent, DropdownMenuTrigger } from "@/components/ui/dropdown-menu";
 import { Input } from "@/components/ui/input";
+import { Select } from "@/components/ui/select";
 import { internationalNumber, type EmailDomain, type PhoneNumber } from "@/features/channels/channels";
 import type { WorkspaceUser } from "@/features/facets/hooks";
 import { timezoneLabel } from "@/features/settings/timezones";
@@ -20,7 +21,7 @@ import {
   type FormErrors,
   type NotificationFlag,
 } from "./editor-model";
-import { Card, Field, SELECT, TEXTAREA, Toggle } from "./parts";
+import { Card, Field, TEXTAREA, Toggle } from "./parts";
 
 export interface TabProps {
   form: EditorForm;
@@ -143,16 +144,16 @@ export function AdvisorsTab({ form, errors, change, users }: TabProps & { users:
           htmlFor="assignment-strategy"
           hint="Control how appointments are distributed among advisors."
         >
-          <select
+          <Select
             id="assignment-strategy"
-            className={SELECT}
             value={form.assignmentStrategy}
-            onChange={(e) => change({ assignmentStrategy: e.target.value as AssignmentStrategy })}
-          >
-            <option value="first_available">First available</option>
-            <option value="round_robin">Round robin</option>
-            <option value="contact_owner">Contact owner</option>
-          </select>
+            onValueChange={(value) => change({ assignmentStrategy: value as AssignmentStrategy })}
+            options={[
+              { value: "first_available", label: "First available" },
+              { value: "round_robin", label: "Round robin" },
+              { value: "contact_owner", label: "Contact owner" },
+            ]}
+          />
         </Field>
       </Card>
     </div>
@@ -206,18 +207,12 @@ export function AvailabilityTab({
           ] as const
         ).map(([key, label, hint]) => (
           <Field key={key} label={label} htmlFor={key} hint={hint}>
-            <select
+            <Select
               id={key}
-              className={SELECT}
-              value={form[key]}
-              onChange={(e) => change({ [key]: Number(e.target.value) })}
-            >
-              {BUFFERS.map((b) => (
-                <option key={b.value} value={b.value}>
-                  {b.label}
-                </option>
-              ))}
-            </select>
+              value={String(form[key])}
+              onValueChange={(value) => change({ [key]: Number(value) })}
+              options={BUFFERS.map((b) => ({ value: String(b.value), label: b.label }))}
+            />
           </Field>
         ))}
       </Card>
@@ -236,16 +231,16 @@ export function AvailabilityTab({
               value={form.minimumNoticeValue}
               onChange={(e) => change({ minimumNoticeValue: e.target.value })}
             />
-            <select
+            <Select
               aria-label="Minimum notice unit"
-              className={SELECT}
               value={form.minimumNoticeUnit}
-              onChange={(e) => change({ minimumNoticeUnit: e.target.value as EditorForm["minimumNoticeUnit"] })}
-            >
-              <option value="minutes">Minutes</option>
-              <option value="hours">Hours</option>
-              <option value="days">Days</option>
-            </select>
+              onValueChange={(value) => change({ minimumNoticeUnit: value as EditorForm["minimumNoticeUnit"] })}
+              options={[
+                { value: "minutes", label: "Minutes" },
+                { value: "hours", label: "Hours" },
+                { value: "days", label: "Days" },
+              ]}
+            />
           </div>
         </Field>
         <Field
@@ -268,16 +263,16 @@ export function AvailabilityTab({
           htmlFor="slot-interval"
           hint="How often time slots are offered to customers."
         >
-          <select
+          <Select
             id="slot-interval"
-            className={SELECT}
-            value={form.slotInterval ?? ""}
-            onChange={(e) => change({ slotInterval: e.target.value === "" ? null : Number(e.target.value) })}
-          >
-            <option value="">Use event length</option>
-            <option value="15">15 min</option>
-            <option value="30">30 min</option>
-          </select>
+            value={form.slotInterval === null ? "" : String(form.slotInterval)}
+            onValueChange={(value) => change({ slotInterval: value === "" ? null : Number(value) })}
+            options={[
+              { value: "", label: "Use event length" },
+              { value: "15", label: "15 min" },
+              { value: "30", label: "30 min" },
+            ]}
+          />
         </Field>
       </Card>
     </div>
@@ -331,19 +326,15 @@ export function NotificationsTab({ form, change }: TabProps) {
               </Link>
             </p>
           ) : (
-            <select
+            <Select
               id="phone-number"
-              className={SELECT}
               value={form.phoneNumberId ?? ""}
-              onChange={(e) => change({ phoneNumberId: e.target.value || null })}
-            >
-              <option value="">None</option>
-              {numbers.map((n) => (
-                <option key={n.id} value={n.id}>
-                  {internationalNumber(n.phoneNumber)}
-                </option>
-              ))}
-            </select>
+              onValueChange={(value) => change({ phoneNumberId: value || null })}
+              options={[
+                { value: "", label: "None" },
+                ...numbers.map((n) => ({ value: n.id, label: internationalNumber(n.phoneNumber) })),
+              ]}
+            />
           )}
         </Field>
         <Field label="Email domain" htmlFor="email-domain" hint="Domain used to send email notifications.">
@@ -355,23 +346,14 @@ export function NotificationsTab({ form, change }: TabProps) {
               </Link>
             </p>
           ) : (
-            <select
+            <Select
               id="email-domain"
-              className={SELECT}
               value={form.emailDomainId ?? ""}
-              onChange={(e) =>
-                change(
-                  e.target.value ? { emailDomainId: e.target.value } : { emailDomainId: null, emailFromAddress: "" },
-                )
+              onValueChange={(value) =>
+                change(value ? { emailDomainId: value } : { emailDomainId: null, emailFromAddress: "" })
               }
-            >
-              <option value="">None</option>
-              {domains.map((d) => (
-                <option key={d.id} value={d.id}>
-                  {d.domain}
-                </option>
-              ))}
-            </select>
+              options={[{ value: "", label: "None" }, ...domains.map((d) => ({ value: d.id, label: d.domain }))]}
+            />
           )}
         </Field>
         {form.emailDomainId && (

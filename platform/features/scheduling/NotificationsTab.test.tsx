@@ -1,12 +1,14 @@
 import { useState } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { cleanup, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { queryKeys } from "@/app/query-keys";
+import { chooseOption, optionNames, preparePopups } from "@/components/ui/select-testing";
 import { NotificationsTab } from "./EditorTabs";
 import { formOf, type AppointmentType, type EditorForm } from "./editor-model";
 
+beforeAll(preparePopups);
 afterEach(cleanup);
 
 const type = {
@@ -67,12 +69,15 @@ function renderTab(onForm: (form: EditorForm) => void = () => {}) {
 const switchOf = (name: string) => screen.getByRole("switch", { name }) as HTMLButtonElement;
 
 describe("NotificationsTab", () => {
-  it("offers only qualifying numbers and domains, in international format", () => {
+  it("offers only qualifying numbers and domains, in international format", async () => {
+    const user = userEvent.setup();
     renderTab();
-    const numbers = [...(screen.getByLabelText("Phone number") as HTMLSelectElement).options].map((o) => o.text);
-    expect(numbers).toEqual(["None", "+1 415 555 0123"]);
-    const domains = [...(screen.getByLabelText("Email domain") as HTMLSelectElement).options].map((o) => o.text);
-    expect(domains).toEqual(["None", "clinic.example"]);
+    await user.click(screen.getByRole("combobox", { name: "Phone number" }));
+    expect(optionNames()).toEqual(["None", "+1 415 555 0123"]);
+    await user.keyboard("{Escape}");
+    await user.click(screen.getByRole("combobox", { name: "Email domain" }));
+    expect(optionNames()).toEqual(["None", "clinic.example"]);
+    await user.keyboard("{Escape}");
     expect(screen.getByText("@clinic.example")).toBeTruthy();
   });
 
@@ -82,7 +87,7 @@ describe("NotificationsTab", () => {
     renderTab((form) => (last = form));
     expect(switchOf("Booking confirmation by SMS").disabled).toBe(false);
 
-    await user.selectOptions(screen.getByLabelText("Phone number"), "");
+    await chooseOption(user, screen.getByRole("combobox", { name: "Phone number" }), "None");
     for (const name of ["Booking confirmation by SMS", "Reminder by call", "Cancellation by SMS"])
       expect(switchOf(name).disabled).toBe(true);
     expect(switchOf("Booking confirmation by SMS").getAttribute("aria-checked")).toBe("true");
@@ -92,7 +97,7 @@ describe("NotificationsTab", () => {
     expect(switchOf("Reminder by email").disabled).toBe(true);
     expect(switchOf("Reminder by email").title).toBe("Set a from address above to enable email");
     await user.type(screen.getByLabelText("From address"), "front");
-    await user.selectOptions(screen.getByLabelText("Email domain"), "");
+    await chooseOption(user, screen.getByRole("combobox", { name: "Email domain" }), "None");
     expect(last!.emailFromAddress).toBe("");
     expect(switchOf("Reminder by email").title).toBe("Select an email domain above to enable email");
     expect(last!.notificationSettings.reminderEmail).toBe(true);

@@ -1,10 +1,11 @@
-import { useState, type KeyboardEvent } from "react";
-import { Dialog } from "radix-ui";
+import { useState } from "react";
 import { Plus } from "lucide-react";
 import { OptionsEditor, newOptionId, type EditableOption } from "@/components/options-editor/OptionsEditor";
 import { Badge } from "@/components/ui/card";
 import { Button } from "@/components/ui/button";
+import { FormDialog } from "@/components/ui/form-dialog";
 import { Input } from "@/components/ui/input";
+import { Select } from "@/components/ui/select";
 import { useFacetDefinitions } from "@/features/facets/hooks";
 import { uniqueIdentifier } from "./appointment-types";
 import {
@@ -14,7 +15,7 @@ import {
   type Question,
   type QuestionInputType,
 } from "./editor-model";
-import { Card, Field, SELECT, Toggle } from "./parts";
+import { Card, Field, Toggle } from "./parts";
 
 const typeLabel = (type: QuestionInputType) => QUESTION_TYPES.find((t) => t.value === type)?.label ?? type;
 
@@ -133,103 +134,67 @@ function QuestionDialog(props: { question: Question | null; onClose: () => void;
     });
   };
 
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter" && (event.metaKey || event.ctrlKey)) {
-      event.preventDefault();
-      save();
-    }
-  };
-
   return (
-    <Dialog.Root open onOpenChange={(open) => !open && props.onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content
-          onKeyDown={onKeyDown}
-          className="fixed top-1/2 left-1/2 z-50 flex max-h-[90vh] w-full max-w-lg -translate-x-1/2 -translate-y-1/2 flex-col gap-4 overflow-y-auto rounded-xl border border-border bg-panel p-6 text-foreground shadow-xl"
-        >
-          <div>
-            <Dialog.Title className="text-lg font-semibold">{initial ? "Edit question" : "Add question"}</Dialog.Title>
-            <Dialog.Description className="mt-1 text-sm text-muted-foreground">
-              Configure a booking question for this appointment type.
-            </Dialog.Description>
-          </div>
-          <Field label="Name" htmlFor="question-name">
-            <Input
-              id="question-name"
-              autoFocus
-              placeholder="e.g. Full name, Vehicle VIN"
-              value={label}
-              onChange={(e) => setLabel(e.target.value)}
-            />
-          </Field>
-          <Field
-            label="Type"
-            htmlFor="question-type"
-            hint={initial ? "Type cannot be changed after creation" : undefined}
-          >
-            <select
-              id="question-type"
-              className={SELECT}
-              disabled={!!initial}
-              value={inputType}
-              onChange={(e) => changeType(e.target.value as QuestionInputType)}
-            >
-              {QUESTION_TYPES.map((t) => (
-                <option key={t.value} value={t.value}>
-                  {t.label}
-                </option>
-              ))}
-            </select>
-          </Field>
-          {select && (
-            <Field label="Options">
-              <OptionsEditor options={options} onChange={setOptions} canRemove />
-            </Field>
-          )}
-          <Field label="Placeholder" htmlFor="question-placeholder" hint="Hint text shown inside the field">
-            <Input id="question-placeholder" value={placeholder} onChange={(e) => setPlaceholder(e.target.value)} />
-          </Field>
-          <div className="flex items-center justify-between">
-            <span className="text-sm font-medium">Required</span>
-            <Toggle label="Required" checked={required} onChange={setRequired} />
-          </div>
-          <Field
-            label="Map to contact property"
-            htmlFor="question-mapping"
-            hint={
-              select
-                ? "Select types cannot be mapped to contact properties"
-                : compatible.length === 0
-                  ? "No compatible contact properties for this type"
-                  : "Sync answers to a contact property"
-            }
-          >
-            <select
-              id="question-mapping"
-              className={SELECT}
-              disabled={select || compatible.length === 0}
-              value={facetDefinitionId ?? ""}
-              onChange={(e) => setFacetDefinitionId(e.target.value || null)}
-            >
-              <option value="">None</option>
-              {compatible.map((d) => (
-                <option key={d.id} value={d.id}>
-                  {d.label}
-                </option>
-              ))}
-            </select>
-          </Field>
-          <div className="flex justify-end gap-2">
-            <Button variant="outline" onClick={props.onClose}>
-              Cancel
-            </Button>
-            <Button disabled={!canSave} onClick={save} title={initial ? "Update question" : "Add question"}>
-              {initial ? "Update" : "Add"}
-            </Button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <FormDialog
+      open
+      onOpenChange={(open) => !open && props.onClose()}
+      title={initial ? "Edit question" : "Add question"}
+      description="Configure a booking question for this appointment type."
+      width="lg"
+      submitLabel={initial ? "Update" : "Add"}
+      shortcutText={initial ? "Update question" : "Add question"}
+      canSubmit={canSave}
+      onSubmit={save}
+    >
+      <Field label="Name" htmlFor="question-name">
+        <Input
+          id="question-name"
+          autoFocus
+          placeholder="e.g. Full name, Vehicle VIN"
+          value={label}
+          onChange={(e) => setLabel(e.target.value)}
+        />
+      </Field>
+      <Field label="Type" htmlFor="question-type" hint={initial ? "Type cannot be changed after creation" : undefined}>
+        <Select
+          id="question-type"
+          disabled={!!initial}
+          value={inputType}
+          onValueChange={(value) => changeType(value as QuestionInputType)}
+          options={QUESTION_TYPES}
+        />
+      </Field>
+      {select && (
+        <Field label="Options">
+          <OptionsEditor options={options} onChange={setOptions} canRemove />
+        </Field>
+      )}
+      <Field label="Placeholder" htmlFor="question-placeholder" hint="Hint text shown inside the field">
+        <Input id="question-placeholder" value={placeholder} onChange={(e) => setPlaceholder(e.target.value)} />
+      </Field>
+      <div className="flex items-center justify-between">
+        <span className="text-sm font-medium">Required</span>
+        <Toggle label="Required" checked={required} onChange={setRequired} />
+      </div>
+      <Field
+        label="Map to contact property"
+        htmlFor="question-mapping"
+        hint={
+          select
+            ? "Select types cannot be mapped to contact properties"
+            : compatible.length === 0
+              ? "No compatible contact properties for this type"
+              : "Sync answers to a contact property"
+        }
+      >
+        <Select
+          id="question-mapping"
+          disabled={select || compatible.length === 0}
+          value={facetDefinitionId ?? ""}
+          onValueChange={(value) => setFacetDefinitionId(value || null)}
+          options={[{ value: "", label: "None" }, ...compatible.map((d) => ({ value: d.id, label: d.label }))]}
+        />
+      </Field>
+    </FormDialog>
   );
 }

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Switch } from "radix-ui";
+import { Switch } from "@/components/ui/switch";
 
 export function Toggle(props: {
   id?: string;
@@ -10,17 +10,14 @@ export function Toggle(props: {
   title?: string;
 }) {
   return (
-    <Switch.Root
+    <Switch
       id={props.id}
       aria-label={props.label}
       title={props.title}
       checked={props.checked}
       disabled={props.disabled}
       onCheckedChange={props.onChange}
-      className="relative h-5 w-9 shrink-0 rounded-full bg-muted outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50 data-[state=checked]:bg-primary"
-    >
-      <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-[18px]" />
-    </Switch.Root>
+    />
   );
 }
 

@@ -1,3 +1,4 @@
+import { Select } from "@/components/ui/select";
 import type { ReactNode } from "react";
 
 export function SettingsPageHeader(props: { title: string; description: string; children?: ReactNode }) {
@@ -44,22 +45,14 @@ export function SettingsSelect(props: {
   onChange: (value: string) => void;
   disabled?: boolean;
 }) {
-  // A stored value the list does not know still shows as itself.
-  const known = props.options.some((option) => option.value === props.value);
+  // A stored value the list does not know still shows as itself (the Select does that).
   return (
-    <select
+    <Select
       id={props.id}
       value={props.value}
       disabled={props.disabled}
-      onChange={(event) => props.onChange(event.target.value)}
-      className="h-9 w-full rounded-md border border-border bg-panel px-2 text-sm disabled:opacity-50"
-    >
-      {!known && <option value={props.value}>{props.value}</option>}
-      {props.options.map((option) => (
-        <option key={option.value} value={option.value}>
-          {option.label}
-        </option>
-      ))}
-    </select>
+      onValueChange={props.onChange}
+      options={props.options}
+    />
   );
 }

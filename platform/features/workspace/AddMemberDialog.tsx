@@ -1,12 +1,12 @@
-import { useState, type FormEvent, type KeyboardEvent } from "react";
+import { useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
-import { Dialog } from "radix-ui";
 import { z } from "zod";
 import { mutations } from "@/app/mutations";
 import { failureMessage, toast } from "@/app/notify";
 import { queryKeys } from "@/app/query-keys";
-import { Button } from "@/components/ui/button";
+import { FormDialog } from "@/components/ui/form-dialog";
 import { FieldError, Input, Label } from "@/components/ui/input";
+import { Select } from "@/components/ui/select";
 
 const memberSchema = z.object({
   email: z.string().trim().email("Enter a valid email address"),
@@ -16,6 +16,11 @@ const memberSchema = z.object({
 
 type MemberForm = z.input<typeof memberSchema>;
 type FieldErrors = Partial<Record<keyof MemberForm, string>>;
+
+const ROLE_OPTIONS = [
+  { value: "member", label: "Member" },
+  { value: "admin", label: "Admin" },
+];
 
 const empty: MemberForm = { email: "", name: "", role: "member" };
 
@@ -38,7 +43,6 @@ export function AddMemberDialog(props: {
   const queryClient = useQueryClient();
   const [form, setForm] = useState<MemberForm>(empty);
   const [submitted, setSubmitted] = useState(false);
-  const [busy, setBusy] = useState(false);
   const errors = submitted ? validate(form) : {};
 
   const close = (open: boolean) => {
@@ -49,12 +53,10 @@ export function AddMemberDialog(props: {
     }
   };
 
-  const submit = async (event?: FormEvent) => {
-    event?.preventDefault();
+  const submit = async () => {
     setSubmitted(true);
     const parsed = memberSchema.safeParse(form);
-    if (!parsed.success || busy) return;
-    setBusy(true);
+    if (!parsed.success) return;
     try {
       await mutations.workspaceUsers.add(parsed.data);
       await queryClient.invalidateQueries({ queryKey: queryKeys.workspaceUsers });
@@ -64,76 +66,52 @@ export function AddMemberDialog(props: {
     } catch (error) {
       const message = failureMessage(error);
       toast.error(message === "Something went wrong." ? "Failed to add member." : message);
-    } finally {
-      setBusy(false);
-    }
-  };
-
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter" && (event.metaKey || event.ctrlKey)) {
-      event.preventDefault();
-      void submit();
     }
   };
 
   return (
-    <Dialog.Root open={props.open} onOpenChange={close}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 w-full max-w-md -translate-x-1/2 -translate-y-1/2 rounded-xl border border-border bg-panel p-6 text-foreground shadow-xl">
-          <Dialog.Title className="text-lg font-semibold">Add a team member</Dialog.Title>
-          <Dialog.Description className="mt-1 text-sm text-muted-foreground">
-            Add a new member to your workspace. If the user doesn't have an account yet, one will be created
-            automatically.
-          </Dialog.Description>
-          <form className="mt-5 flex flex-col gap-4" onSubmit={submit} onKeyDown={onKeyDown} noValidate>
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="member-email">Email address</Label>
-              <Input
-                id="member-email"
-                type="email"
-                autoFocus
-                placeholder="jane.cooper@example.com"
-                value={form.email}
-                aria-invalid={errors.email ? true : undefined}
-                onChange={(event) => setForm({ ...form, email: event.target.value })}
-              />
-              <FieldError>{errors.email}</FieldError>
-            </div>
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="member-name">Name</Label>
-              <Input
-                id="member-name"
-                placeholder="Jane Cooper"
-                value={form.name}
-                aria-invalid={errors.name ? true : undefined}
-                onChange={(event) => setForm({ ...form, name: event.target.value })}
-              />
-              <FieldError>{errors.name}</FieldError>
-            </div>
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="member-role">Role</Label>
-              <select
-                id="member-role"
-                value={form.role}
-                onChange={(event) => setForm({ ...form, role: event.target.value as MemberForm["role"] })}
-                className="h-9 rounded-md border border-border bg-panel px-2 text-sm"
-              >
-                <option value="member">Member</option>
-                <option value="admin">Admin</option>
-              </select>
-            </div>
-            <div className="mt-2 flex justify-end gap-2">
-              <Button variant="outline" onClick={() => close(false)}>
-                Cancel
-              </Button>
-              <Button type="submit" disabled={busy}>
-                Add member
-              </Button>
-            </div>
-          </form>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <FormDialog
+      open={props.open}
+      onOpenChange={close}
+      title="Add a team member"
+      description="Add a new member to your workspace. If the user doesn't have an account yet, one will be created automatically."
+      submitLabel="Add member"
+      shortcutText="Add member"
+      onSubmit={submit}
+    >
+      <div className="flex flex-col gap-1.5">
+        <Label htmlFor="member-email">Email address</Label>
+        <Input
+          id="member-email"
+          type="email"
+          autoFocus
+          placeholder="jane.cooper@example.com"
+          value={form.email}
+          aria-invalid={errors.email ? true : undefined}
+          onChange={(event) => setForm({ ...form, email: event.target.value })}
+        />
+        <FieldError>{errors.email}</FieldError>
+      </div>
+      <div className="flex flex-col gap-1.5">
+        <Label htmlFor="member-name">Name</Label>
+        <Input
+          id="member-name"
+          placeholder="Jane Cooper"
+          value={form.name}
+          aria-invalid={errors.name ? true : undefined}
+          onChange={(event) => setForm({ ...form, name: event.target.value })}
+        />
+        <FieldError>{errors.name}</FieldError>
+      </div>
+      <div className="flex flex-col gap-1.5">
+        <Label htmlFor="member-role">Role</Label>
+        <Select
+          id="member-role"
+          value={form.role}
+          onValueChange={(role) => setForm({ ...form, role: role as MemberForm["role"] })}
+          options={ROLE_OPTIONS}
+        />
+      </div>
+    </FormDialog>
   );
 }

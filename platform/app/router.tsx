@@ -126,7 +126,6 @@ const mainRoute = createRoute({
   beforeLoad: async ({ context }) => {
     const workspaceId = await resolveActiveWorkspace(context.queryClient, { activate: true });
     const qc = context.queryClient;
-    void qc.prefetchQuery(queries.opportunities.stages());
     void qc.prefetchQuery(queries.facets.get({ targetObjectType: "contact" }));
     void qc.prefetchQuery(queries.facets.get({ targetObjectType: "opportunity" }));
     void qc.prefetchQuery(queries.workspaceUsers.get());
@@ -324,7 +323,6 @@ const settingsRoute = createRoute({
     const workspaceId = await resolveActiveWorkspace(context.queryClient, { activate: false });
     const qc = context.queryClient;
     await qc.ensureQueryData(queries.activeMember.get()).catch(() => null);
-    void qc.prefetchQuery(queries.opportunities.stages());
     void qc.prefetchQuery(queries.facets.get({ targetObjectType: "contact" }));
     void qc.prefetchQuery(queries.facets.get({ targetObjectType: "opportunity" }));
     void qc.prefetchQuery(queries.workspaceUsers.get());

@@ -6,6 +6,7 @@ import seedUrl from "virtual:store-seed";
 import { BatchError, type BatchRequest, type BatchResult } from "./apply";
 import { createStoreWorker, markTiming, openingTimings, rememberWorkspace, takePrewarmedWorker } from "./boot";
 import { desktopRuntime } from "./deps";
+import { keepOnLeader } from "./leader";
 import { applySchemaScripts } from "./migrate";
 import { mirroredTable, quoteIdent } from "./schema";
 import { installStoreParsers, readRow } from "./types";
@@ -113,11 +114,14 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
     });
     // The client listens for the engine's greeting as it is made, right after this.
     worker.postMessage({ type: ATTACH_MESSAGE });
-    const client = new PGliteWorker(worker, {
-      id: storeName(workspaceId),
-      extensions: { live },
-      meta: { isDesktop: desktopRuntime(), workspaceId, seedUrl } satisfies StoreMeta,
-    }) as DbWorker;
+    // Before the client's own start-up reads: they too may be cut off by a leader change.
+    const client = keepOnLeader(
+      new PGliteWorker(worker, {
+        id: storeName(workspaceId),
+        extensions: { live },
+        meta: { isDesktop: desktopRuntime(), workspaceId, seedUrl } satisfies StoreMeta,
+      }) as DbWorker,
+    );
     // The client's own leader notice can come before its connection to the new engine is
     // back, so statements sent on it fail as "leader changed". The worker's message above
     // comes once its engine is open, and is what makes this page the leader.

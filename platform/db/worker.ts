@@ -7,6 +7,7 @@ import wasmUrl from "@electric-sql/pglite/pglite.wasm?url";
 import { worker } from "@electric-sql/pglite/worker";
 import { runBatch, type BatchRequest } from "./apply";
 import { engineStartParams } from "./engineOptions";
+import { untilStoreFilesFree } from "./storeFiles";
 import {
   ATTACH_MESSAGE,
   BATCH_REQUEST,
@@ -148,7 +149,7 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
   };
   if (!meta.isDesktop) {
     try {
-      const { OpfsAhpFS } = await getOpfs();
+      const [{ OpfsAhpFS }] = await Promise.all([getOpfs(), untilStoreFilesFree(name)]);
       const pg = new PGlite({ ...(await options(opfsStoreExists(name))), fs: new OpfsAhpFS(name) });
       await pg.waitReady;
       return pg;

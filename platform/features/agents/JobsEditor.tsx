@@ -1,4 +1,5 @@
-import { Checkbox, Switch } from "radix-ui";
+import { Checkbox } from "radix-ui";
+import { Switch } from "@/components/ui/switch";
 import { Check } from "lucide-react";
 import { useQuery } from "@tanstack/react-query";
 import { queries } from "@/app/queries";
@@ -37,15 +38,12 @@ export function JobsEditor(props: JobsEditorProps) {
                 </label>
                 <p className="text-sm text-muted-foreground">{job.description}</p>
               </div>
-              <Switch.Root
+              <Switch
                 id={id}
                 checked={on}
                 disabled={props.disabled}
                 onCheckedChange={(next) => props.onEnabledJobsChange(toggleEntry(props.enabledJobs, job.value, next))}
-                className="relative h-5 w-9 shrink-0 rounded-full bg-muted outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50 data-[state=checked]:bg-primary"
-              >
-                <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-[18px]" />
-              </Switch.Root>
+              />
             </div>
             {job.value === "booking" && on && (
               <BookableTypes

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { useQuery } from "@tanstack/react-query";
-import { Switch } from "radix-ui";
+import { Switch } from "@/components/ui/switch";
 import { queries } from "@/app/queries";
 import { Input } from "@/components/ui/input";
 import { SettingsRow, SettingsSelect } from "@/features/settings/SettingsSection";
@@ -36,15 +36,12 @@ export function ContactLimitsSection() {
               htmlFor="contact-limit-enabled"
             >
               <div className="flex justify-end">
-                <Switch.Root
+                <Switch
                   id="contact-limit-enabled"
                   checked={enabled}
                   disabled={!mayChange || isPending}
                   onCheckedChange={(checked) => void set({ globalContactLimitEnabled: checked })}
-                  className="relative h-5 w-9 shrink-0 rounded-full bg-muted-foreground/40 transition-colors data-[state=checked]:bg-primary disabled:opacity-50"
-                >
-                  <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-[18px]" />
-                </Switch.Root>
+                />
               </div>
             </SettingsRow>
             <SettingsRow

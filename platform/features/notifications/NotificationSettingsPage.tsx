@@ -1,19 +1,16 @@
-import { Switch } from "radix-ui";
+import { Switch } from "@/components/ui/switch";
 import { SettingsPageHeader, SettingsSection } from "@/features/settings/SettingsSection";
 import { useWorkspacePreferences } from "@/features/settings/useWorkspacePreferences";
 import { NOTIFICATION_KINDS } from "./notifications";
 
 function Toggle(props: { label: string; checked: boolean; disabled: boolean; onChange: (on: boolean) => void }) {
   return (
-    <Switch.Root
+    <Switch
       aria-label={props.label}
       checked={props.checked}
       disabled={props.disabled}
       onCheckedChange={props.onChange}
-      className="relative h-5 w-9 shrink-0 rounded-full bg-muted outline-none focus-visible:ring-2 focus-visible:ring-ring disabled:opacity-50 data-[state=checked]:bg-primary"
-    >
-      <Switch.Thumb className="block size-4 translate-x-0.5 rounded-full bg-white shadow transition-transform data-[state=checked]:translate-x-[18px]" />
-    </Switch.Root>
+    />
   );
 }
 

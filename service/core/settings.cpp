@@ -20,7 +20,7 @@ std::string usage() {
   return "usage: tessarind-service --data DIR [--demo] [--dev] [--app-port N] [--api-port N] [--ui DIR]\n"
          "                         [--releases DIR] [--recordings DIR] [--allow-origin ORIGIN]... [--code-send-limit "
          "N]\n"
-         "                         [--log-requests] [--max-connections N]\n";
+         "                         [--log-requests] [--max-connections N] [--max-connections-per-address N]\n";
 }
 
 static int parsePort(const std::string& v) {
@@ -91,6 +91,10 @@ Settings parseCommandLine(int argc, char** argv) {
     else if (a == "--max-connections") {
       s.maxConnections = parsePort(value());
       if (s.maxConnections < 1) throw std::invalid_argument("--max-connections must be at least 1");
+    } else if (a == "--max-connections-per-address") {
+      s.maxConnectionsPerAddress = parsePort(value());
+      if (s.maxConnectionsPerAddress < 1)
+        throw std::invalid_argument("--max-connections-per-address must be at least 1");
     } else if (a == "--help" || a == "-h")
       throw std::invalid_argument("");
     else

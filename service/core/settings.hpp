@@ -18,10 +18,13 @@ struct Settings {
   // Secrets: read from the data folder, generated there on first start.
   std::string pusherSecret;
   std::string cookieSecret;
-  int codeSendLimit = 0;  // sign-in codes per address per minute; 0 picks the default
-  bool logRequests = false;
+  int codeSendLimit = 0;     // sign-in codes per address per minute; 0 picks the default
+  bool logRequests = false;  // one line per API request on standard output (method, path, query, status)
   // Open connections of both ports together; the descriptor limit may lower it.
-  int maxConnections = 1024;  // one line per API request on standard output (method, path, query, status)
+  int maxConnections = 1024;
+  // Open connections from one peer address, so that one client cannot take every
+  // connection; never more than maxConnections.
+  int maxConnectionsPerAddress = 256;
 };
 
 // Parses the command line; on a usage error throws std::invalid_argument with the message.

@@ -5,9 +5,11 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <atomic>
 #include <deque>
 #include <iostream>
 #include <list>
+#include <thread>
 
 #include "http/server_pch.hpp"
 #include "realtime/protocol.hpp"
@@ -24,7 +26,12 @@ namespace {
 
 constexpr size_t kMaxBody = 1024 * 1024;
 constexpr size_t kMaxFrame = 64 * 1024;
-constexpr auto kRequestTimeout = std::chrono::seconds(120);
+// How long a keep-alive connection may wait for its next request.
+constexpr auto kIdleTimeout = std::chrono::seconds(120);
+// From a request's first byte to the end of its head, and then to the end of
+// its body. A client that stops half-way is closed soon, not after minutes.
+constexpr auto kHeadTimeout = std::chrono::seconds(10);
+constexpr auto kBodyTimeout = std::chrono::seconds(30);
 // What a subscriber may have waiting before it counts as stalled. Beyond it the
 // queue is dropped and the client is asked to reconnect; it then catches up
 // through /sync, which is cheaper than holding every event for a reader that
@@ -34,6 +41,8 @@ constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
 // peer that does not read would otherwise hold the close frame forever.
 constexpr auto kCloseGrace = std::chrono::seconds(10);
 // How long requests under way may take to finish once a stop was asked for.
+// Past it, database work still running is interrupted and requests not yet
+// started are refused.
 constexpr auto kShutdownGrace = std::chrono::seconds(3);
 // Pusher close codes 4200-4299 mean "reconnect now".
 constexpr int kCloseReconnect = 4200;
@@ -157,8 +166,10 @@ struct Server;
 // the server can count connections, make room by ending idle ones, and end
 // them all when it stops.
 struct Slot {
-  enum class State { Busy, Idle, WebSocket };
-  explicit Slot(Server& server);
+  // Idle: waiting for a request. Reading: a request has begun but not all of it
+  // has come. Busy: being answered. Idle and Reading ones may be ended to make room.
+  enum class State { Busy, Idle, Reading, WebSocket };
+  Slot(Server& server, std::string peer);
   ~Slot();
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
@@ -169,6 +180,7 @@ struct Slot {
   }
 
   Server& server;
+  std::string peer;  // the remote address
   State state = State::Busy;
   bool ended = false;
   std::function<void()> ender;  // closes the connection's socket
@@ -179,30 +191,55 @@ struct Server {
   api::App& app;
   const StaticSite& site;
   size_t maxConnections = 1;
+  size_t maxPerAddress = 1;
   bool stopping = false;
+  // Set by the stop watcher's thread the moment a stop is asked for, so that it
+  // is seen even while a long request holds this loop: the end of the grace, in
+  // steady-clock ticks (0: no stop asked).
+  std::atomic<std::chrono::steady_clock::rep> stopDeadline{0};
   std::list<Slot*> slots;  // oldest first
   // Last, so it goes first: destroying it ends the connections still open,
   // which unregister from `slots`.
   net::io_context ioc{1};
 
-  // Whether one more connection may open: at the cap the oldest idle
-  // keep-alive connection is ended to make room; with none idle, no.
-  bool admit() {
-    size_t live = 0;
-    for (Slot* s : slots)
-      if (!s->ended) ++live;
-    if (live < maxConnections) return true;
-    for (Slot* s : slots) {
-      if (s->state == Slot::State::Idle && !s->ended) {
-        s->end();
-        return true;
-      }
-    }
+  bool pastGrace() const {
+    auto d = stopDeadline.load();
+    return d != 0 && std::chrono::steady_clock::now().time_since_epoch().count() >= d;
+  }
+
+  // Ends the oldest connection that `pick` allows and nobody is being answered
+  // on: an idle keep-alive one first, else one whose request never finished.
+  template <class Pick>
+  bool makeRoom(Pick pick) {
+    for (auto state : {Slot::State::Idle, Slot::State::Reading})
+      for (Slot* s : slots)
+        if (!s->ended && s->state == state && pick(*s)) {
+          s->end();
+          return true;
+        }
     return false;
+  }
+
+  // Whether one more connection from `peer` may open. At its address's cap or
+  // at the overall cap room is made as above; with none to end, no. One address
+  // can thus never take every connection, and connections that send nothing,
+  // or half a request, never lock anyone out.
+  bool admit(const std::string& peer) {
+    size_t live = 0, fromPeer = 0;
+    for (Slot* s : slots) {
+      if (s->ended) continue;
+      ++live;
+      if (s->peer == peer) ++fromPeer;
+    }
+    if (fromPeer >= maxPerAddress) {
+      if (!makeRoom([&](const Slot& s) { return s.peer == peer; })) return false;
+      --live;
+    }
+    return live < maxConnections || makeRoom([](const Slot&) { return true; });
   }
 };
 
-Slot::Slot(Server& server) : server(server) { server.slots.push_back(this); }
+Slot::Slot(Server& server, std::string peer) : server(server), peer(std::move(peer)) { server.slots.push_back(this); }
 Slot::~Slot() { server.slots.remove(this); }
 
 net::awaitable<void> runWebSocket(Server& server, Slot& slot, beast::tcp_stream stream,
@@ -247,16 +284,15 @@ net::awaitable<void> runWebSocket(Server& server, Slot& slot, beast::tcp_stream 
   conn->stop();
 }
 
-net::awaitable<void> serveConnection(Server& server, tcp::socket socket, Handler handler, bool realtime) {
+net::awaitable<void> serveConnection(Server& server, tcp::socket socket, tcp::endpoint remote, Handler handler,
+                                     bool realtime) {
   beast::tcp_stream stream(std::move(socket));
-  Slot slot(server);
+  Slot slot(server, remote.address().to_string());
   slot.ender = [&stream] {
     beast::error_code ignored;
     stream.socket().close(ignored);
   };
   beast::error_code ec;
-  tcp::endpoint remote = stream.socket().remote_endpoint(ec);
-  if (ec) co_return;  // the peer left before we looked
   beast::flat_buffer buffer;
   for (;;) {
     if (buffer.size() == 0) {
@@ -264,18 +300,23 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, Handler
       // and may be ended to make room for another, or because the service stops.
       slot.state = Slot::State::Idle;
       if (server.stopping) break;
-      stream.expires_after(kRequestTimeout);
+      stream.expires_after(kIdleTimeout);
       size_t n =
           co_await stream.async_read_some(buffer.prepare(16 * 1024), net::redirect_error(net::use_awaitable, ec));
-      slot.state = Slot::State::Busy;
       if (ec || slot.ended) break;
       buffer.commit(n);
     }
-    stream.expires_after(kRequestTimeout);
+    slot.state = Slot::State::Reading;
     bhttp::request_parser<bhttp::string_body> parser;
     parser.body_limit(kMaxBody);
     parser.header_limit(32 * 1024);
-    co_await bhttp::async_read(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
+    stream.expires_after(kHeadTimeout);
+    co_await bhttp::async_read_header(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
+    if (!ec && !slot.ended) {
+      stream.expires_after(kBodyTimeout);
+      co_await bhttp::async_read(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
+    }
+    slot.state = Slot::State::Busy;
     if (slot.ended) break;
     if (ec == bhttp::error::end_of_stream) break;
     if (ec) {
@@ -296,14 +337,16 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, Handler
     }
     Response res;
     try {
-      res = server.stopping && ws::is_upgrade(req) ? Response::error(503, "The service is shutting down")
-                                                   : handler(toRequest(req, remote));
+      // Past the grace a request not yet begun would only keep the stop waiting.
+      res = (server.stopping && ws::is_upgrade(req)) || server.pastGrace()
+                ? Response::error(503, "The service is shutting down")
+                : handler(toRequest(req, remote));
     } catch (const std::exception& e) {
       std::cerr << "[http] " << req.target() << " failed: " << e.what() << std::endl;
       res = Response::error(500, "Internal error");
     }
     // Once a stop was asked for, the answer under way is the last one.
-    bool keepAlive = req.keep_alive() && !server.stopping;
+    bool keepAlive = req.keep_alive() && !server.stopping && !server.pastGrace();
     auto out = toBeast(std::move(res), req.version(), keepAlive, req.method() == bhttp::verb::head);
     co_await bhttp::async_write(stream, out, net::redirect_error(net::use_awaitable, ec));
     if (ec || !keepAlive || slot.ended) break;
@@ -347,12 +390,14 @@ net::awaitable<void> listen(Server& server, tcp::acceptor& acceptor, Handler han
       continue;
     }
     backoff = std::chrono::milliseconds(0);
+    tcp::endpoint remote = socket.remote_endpoint(ec);
+    if (ec) continue;  // the peer left before we looked
     socket.set_option(tcp::no_delay(true), ec);
-    if (!server.admit()) {
+    if (!server.admit(remote.address().to_string())) {
       net::co_spawn(acceptor.get_executor(), refuse(std::move(socket)), net::detached);
       continue;
     }
-    net::co_spawn(acceptor.get_executor(), serveConnection(server, std::move(socket), handler, realtime),
+    net::co_spawn(acceptor.get_executor(), serveConnection(server, std::move(socket), remote, handler, realtime),
                   net::detached);
   }
 }
@@ -383,8 +428,7 @@ net::awaitable<void> shutDown(Server& server, std::vector<tcp::acceptor*> accept
   for (Slot* s : std::vector<Slot*>(server.slots.begin(), server.slots.end()))
     if (s->state == Slot::State::Idle) s->end();
   net::steady_timer tick(server.ioc);
-  auto deadline = std::chrono::steady_clock::now() + kShutdownGrace;
-  while (!server.slots.empty() && std::chrono::steady_clock::now() < deadline) {
+  while (!server.slots.empty() && !server.pastGrace()) {
     tick.expires_after(std::chrono::milliseconds(20));
     co_await tick.async_wait(net::redirect_error(net::use_awaitable, ec));
   }
@@ -396,6 +440,59 @@ net::awaitable<void> shutDown(Server& server, std::vector<tcp::acceptor*> accept
   }
   if (!server.slots.empty()) server.ioc.stop();
 }
+
+// Watches for SIGTERM and SIGINT on a thread of its own. Handlers run on the
+// server's one loop, so a long request (a large list, say) would otherwise keep
+// the stop from even being noticed, and every request queued behind it would
+// run in turn. The watcher marks the end of the grace at once, hands the stop
+// to the loop, and once the grace is over interrupts the database work still
+// running until the loop has ended.
+class StopWatcher {
+ public:
+  StopWatcher(Server& server, std::function<void()> beginStop)
+      : server_(server), beginStop_(std::move(beginStop)), signals_(watch_, SIGTERM, SIGINT), interrupter_(watch_) {
+    signals_.async_wait([this](const beast::error_code& ec, int) {
+      if (!ec) stopAsked();
+    });
+    thread_ = std::thread([this] { watch_.run(); });
+  }
+  // Once the server's loop has ended, and before the database closes.
+  ~StopWatcher() {
+    watch_.stop();
+    thread_.join();
+  }
+  StopWatcher(const StopWatcher&) = delete;
+  StopWatcher& operator=(const StopWatcher&) = delete;
+
+ private:
+  void stopAsked() {
+    auto deadline = std::chrono::steady_clock::now() + kShutdownGrace;
+    server_.stopDeadline.store(deadline.time_since_epoch().count());
+    net::post(server_.ioc, beginStop_);
+    interrupter_.expires_at(deadline);
+    interrupter_.async_wait([this](const beast::error_code& ec) {
+      if (!ec) interruptLongWork();
+    });
+  }
+  // sqlite3_interrupt may be called from any thread; it ends the statement
+  // under way (its transaction rolls back, so nothing half-written stays), and
+  // the request answers 500. Repeated, as the loop may start another.
+  void interruptLongWork() {
+    if (server_.ioc.stopped()) return;
+    sqlite3_interrupt(server_.app.db.handle());
+    interrupter_.expires_after(std::chrono::milliseconds(20));
+    interrupter_.async_wait([this](const beast::error_code& ec) {
+      if (!ec) interruptLongWork();
+    });
+  }
+
+  Server& server_;
+  std::function<void()> beginStop_;
+  net::io_context watch_{1};
+  net::signal_set signals_;
+  net::steady_timer interrupter_;
+  std::thread thread_;
+};
 
 tcp::acceptor openAcceptor(net::io_context& ioc, int port) {
   tcp::endpoint ep(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
@@ -424,6 +521,8 @@ size_t connectionCap(int configured) {
 void runServer(api::App& app, const StaticSite& site) {
   Server server(app, site);
   server.maxConnections = connectionCap(app.settings.maxConnections);
+  server.maxPerAddress =
+      std::min(server.maxConnections, static_cast<size_t>(std::max(app.settings.maxConnectionsPerAddress, 1)));
   tcp::acceptor appAcceptor = openAcceptor(server.ioc, app.settings.appPort);
   tcp::acceptor apiAcceptor = openAcceptor(server.ioc, app.settings.apiPort);
   Handler appHandler = [&site](const Request& r) { return site.serve(r); };
@@ -440,15 +539,18 @@ void runServer(api::App& app, const StaticSite& site) {
   net::co_spawn(server.ioc, listen(server, appAcceptor, appHandler, false), net::detached);
   net::co_spawn(server.ioc, listen(server, apiAcceptor, apiHandler, true), net::detached);
   net::co_spawn(server.ioc, runDeferred(server), net::detached);
-  net::signal_set signals(server.ioc, SIGTERM, SIGINT);
-  signals.async_wait([&](const beast::error_code& ec, int) {
-    if (ec) return;
-    net::co_spawn(server.ioc, shutDown(server, {&appAcceptor, &apiAcceptor}), net::detached);
-  });
   std::cout << "[service] hosted copy on http://127.0.0.1:" << app.settings.appPort
             << ", API on http://127.0.0.1:" << app.settings.apiPort << " (at most " << server.maxConnections
-            << " connections)" << std::endl;
-  server.ioc.run();
+            << " connections, " << server.maxPerAddress << " from one address)" << std::endl;
+  {
+    StopWatcher watcher(server, [&] {
+      net::co_spawn(server.ioc, shutDown(server, {&appAcceptor, &apiAcceptor}), net::detached);
+    });
+    server.ioc.run();
+  }
+  // An interrupt can land after the last statement and would then cut short the
+  // journal's write-back when the database closes; the next statement clears it.
+  app.db.exec("SELECT 1");
   // The hub must not outlive the loop holding connections whose sockets belong to it.
   app.hub.closeAll(kCloseReconnect, "The service is shutting down");
 }

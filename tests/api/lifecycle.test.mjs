@@ -110,6 +110,44 @@ test("SIGTERM with sockets open and writes under way exits 0 and keeps every wri
   }
 });
 
+test("SIGTERM with long requests under way still exits 0 within the grace, and what they wrote is rolled back", async () => {
+  const dataDir = await mkdtemp(join(tmpdir(), "tessarind-lifecycle-"));
+  try {
+    const svc = await startService({ ...PORTS, dataDir });
+    const cookie = await svc.signIn("demo@example.com");
+    const workspaceId = (await svc.request("GET", "/auth/get-session", { cookie })).body.session.activeOrganizationId;
+    const contactsBefore = (await svc.request("GET", "/contacts/count", { cookie })).body.count;
+
+    // Each holds the service's loop for many seconds; three more wait behind the first.
+    const long = Array.from({ length: 4 }, () =>
+      svc
+        .request("POST", "/dev/seed-contacts", { body: { workspaceId, count: 50000 } })
+        .then((res) => res.status)
+        .catch(() => "closed"),
+    );
+    await sleep(500);
+    const asked = Date.now();
+    const exit = await svc.stop(); // SIGKILL after 5 s
+    const took = Date.now() - asked;
+    console.log(`# stopped ${took} ms after SIGTERM with four long requests under way`);
+    assert.deepEqual(exit, { code: 0, signal: null });
+    for (const status of await Promise.all(long))
+      assert.notEqual(status, 200, "an interrupted request is not acknowledged");
+    const wal = await stat(join(dataDir, "service.sqlite-wal")).catch(() => null);
+    assert.ok(!wal || wal.size === 0, "the journal was written back into the database");
+
+    const again = await startService({ ...PORTS, dataDir });
+    try {
+      const cookie2 = await again.signIn("demo@example.com");
+      assert.equal((await again.request("GET", "/contacts/count", { cookie: cookie2 })).body.count, contactsBefore);
+    } finally {
+      assert.deepEqual(await again.stop(), { code: 0, signal: null });
+    }
+  } finally {
+    await rm(dataDir, { recursive: true, force: true });
+  }
+});
+
 test("SIGINT with nothing open exits 0 too", async () => {
   const svc = await startService({ ...PORTS, demo: false });
   process.kill(svc.pid, "SIGINT");

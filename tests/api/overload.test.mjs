@@ -150,6 +150,25 @@ describe("stored documents and pages", () => {
   });
 });
 
+// Sockets that each send the start of a request and then nothing more.
+function openHalfRequests(port, count, localAddress = "127.0.0.1") {
+  return Promise.all(
+    Array.from(
+      { length: count },
+      () =>
+        new Promise((resolve) => {
+          const s = connect({ port, host: "127.0.0.1", localAddress }, () => {
+            s.write("GET /health HTTP/1.1\r\nHost: x\r\n");
+            resolve(s);
+          });
+          s.closedAt = null;
+          s.on("close", () => (s.closedAt = Date.now()));
+          s.on("error", () => resolve(s));
+        }),
+    ),
+  );
+}
+
 describe("connection limits", () => {
   test("at the descriptor limit, accepting backs off instead of spinning, and /health still answers", async () => {
     const svc = await startService({ apiPort: 14318, appPort: 14218, demo: false, fileLimit: 64 });
@@ -195,6 +214,64 @@ describe("connection limits", () => {
         status = (await fetch(`${svc.apiUrl}/health`, { signal: AbortSignal.timeout(3000) })).status;
       }
       assert.equal(status, 200, "a closed connection makes room");
+    } finally {
+      for (const s of sockets) s.close();
+      await svc.stop();
+    }
+  });
+  test("half-sent requests make room for new clients and are closed soon after they stall", async () => {
+    const svc = await startService({
+      apiPort: 14402,
+      appPort: 14302,
+      demo: false,
+      extraArgs: ["--max-connections", "40"],
+    });
+    const started = Date.now();
+    const stalled = await openHalfRequests(14402, 60);
+    try {
+      await sleep(200);
+      for (let i = 0; i < 5; i++) {
+        const res = await fetch(`${svc.apiUrl}/health`, { signal: AbortSignal.timeout(3000) });
+        assert.equal(res.status, 200, "a new client is answered while stalled requests fill the cap");
+      }
+      // Those not ended to make room are closed once their head is overdue, long before the idle timeout.
+      await until(() => stalled.every((s) => s.closedAt), "every stalled request to be closed", 30000);
+      const last = Math.max(...stalled.map((s) => s.closedAt)) - started;
+      assert.ok(last < 20000, `the last stalled request was closed after ${last} ms`);
+    } finally {
+      for (const s of stalled) s.destroy();
+      await svc.stop();
+    }
+  });
+
+  test("one address cannot take every connection", async () => {
+    const svc = await startService({
+      apiPort: 14403,
+      appPort: 14303,
+      demo: false,
+      extraArgs: ["--max-connections", "12", "--max-connections-per-address", "8"],
+    });
+    const open = (localAddress) =>
+      new Promise((resolve, reject) => {
+        const ws = new WebSocket(`ws://127.0.0.1:14403/app/${KEY}?protocol=7&client=test&version=1`, { localAddress });
+        ws.on("message", () => resolve(ws));
+        ws.on("error", reject);
+        ws.on("unexpected-response", (_req, res) => resolve({ refused: res.statusCode, close() {} }));
+      });
+    const sockets = [];
+    try {
+      for (let i = 0; i < 8; i++) sockets.push(await open("127.0.0.2"));
+      assert.ok(
+        sockets.every((s) => !s.refused),
+        "up to the address's cap, real-time clients connect",
+      );
+      const over = await open("127.0.0.2");
+      sockets.push(over);
+      assert.equal(over.refused, 503, "one more from the same address is refused");
+      for (let i = 0; i < 3; i++) {
+        const res = await fetch(`${svc.apiUrl}/health`, { signal: AbortSignal.timeout(3000) });
+        assert.equal(res.status, 200, "another address still gets in");
+      }
     } finally {
       for (const s of sockets) s.close();
       await svc.stop();

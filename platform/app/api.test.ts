@@ -210,6 +210,48 @@ describe("response parsing", () => {
   });
 });
 
+describe("idempotency keys", () => {
+  const keyOf = (init: RequestInit) => new Headers(init.headers).get("idempotency-key");
+
+  it("each POST carries a fresh key, other methods none, and a caller's key wins", async () => {
+    const { calls, fetchImpl } = recordingFetch();
+    const api = createServiceClient("http://svc", fetchImpl);
+    await api.notes.post({ content: "a" });
+    await api.notes.post({ content: "a" });
+    await api.notes.post({ content: "a" }, { headers: { "Idempotency-Key": "mine" } });
+    await api.notes({ id: "n1" }).patch({ content: "b" });
+    await api.notes.get();
+    const keys = calls.map((c) => keyOf(c.init));
+    expect(keys[0]).toMatch(/^[0-9a-f-]{32,36}$/);
+    expect(keys[1]).not.toBe(keys[0]);
+    expect(keys.slice(2)).toEqual(["mine", null, null]);
+  });
+
+  it("a POST whose answer never came is sent once more with the same key", async () => {
+    let attempt = 0;
+    const { calls, fetchImpl } = recordingFetch(() => {
+      if (attempt++ === 0) throw new TypeError("Failed to fetch");
+      return json({ id: "kb_1" });
+    });
+    const result = await createServiceClient("http://svc", fetchImpl)["knowledge-base"].post({ title: "T" });
+    expect(result.data).toEqual({ id: "kb_1" });
+    expect(calls).toHaveLength(2);
+    expect(keyOf(calls[1].init)).toBe(keyOf(calls[0].init));
+  });
+
+  it.each([
+    ["a GET", (api: any) => api.contacts.get()],
+    ["an aborted POST", (api: any) => api.notes.post({}, { fetch: { signal: AbortSignal.abort() } })],
+  ])("%s is not sent again after a network failure", async (_name, call) => {
+    const { calls, fetchImpl } = recordingFetch(() => {
+      throw new TypeError("Failed to fetch");
+    });
+    const result = await call(createServiceClient("http://svc", fetchImpl));
+    expect(result.status).toBe(503);
+    expect(calls).toHaveLength(1);
+  });
+});
+
 describe("date rule", () => {
   it.each([
     ["2026-05-01T08:30:00Z", true],

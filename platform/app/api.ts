@@ -171,6 +171,18 @@ export async function parseResponseBody(response: Response): Promise<unknown> {
   return interpretText(await response.text());
 }
 
+/** How long a write waits before its one automatic retry after a network failure. */
+export const WRITE_RETRY_DELAY_MS = 500;
+
+const isAbort = (cause: unknown) => cause instanceof DOMException && cause.name === "AbortError";
+
+/** A fresh key for one write; randomUUID needs a secure context, random values do not. */
+export function newIdempotencyKey(): string {
+  if (typeof crypto.randomUUID === "function") return crypto.randomUUID();
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
 export async function sendRequest<T = unknown>(
   baseUrl: string,
   method: HttpMethod,
@@ -188,16 +200,29 @@ export async function sendRequest<T = unknown>(
     // A hand-written multipart type has no boundary; the browser must write its own.
     headers.delete("content-type");
   }
+  // Each POST is one user action with a key of its own (a caller may pass the
+  // key it used before): the service answers a repeat of the key with its first
+  // answer, so the retry below cannot do the work twice.
+  if (method === "post" && !headers.has("idempotency-key")) headers.set("idempotency-key", newIdempotencyKey());
   const url = baseUrl + path + buildQueryString(options.query);
+  const init: RequestInit = {
+    ...options.fetch,
+    method: method.toUpperCase(),
+    headers,
+    body: encoded.body,
+    credentials: "include",
+  };
   let response: Response;
   try {
-    response = await fetchImpl(url, {
-      ...options.fetch,
-      method: method.toUpperCase(),
-      headers,
-      body: encoded.body,
-      credentials: "include",
-    });
+    try {
+      response = await fetchImpl(url, init);
+    } catch (cause) {
+      // The answer may have been lost after the service did the work; only a
+      // keyed write can safely be sent again.
+      if (method !== "post" || isAbort(cause) || init.signal?.aborted) throw cause;
+      await new Promise((resolve) => setTimeout(resolve, WRITE_RETRY_DELAY_MS));
+      response = await fetchImpl(url, init);
+    }
   } catch (cause) {
     const error = new ServiceError(503, cause);
     if (options.throwHttpError) throw error;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "api/idempotency.hpp"
 #include "channels/store.hpp"
 #include "conversations/indexes.hpp"
 #include "core/clock.hpp"
@@ -43,6 +44,7 @@ App::App(Settings s, const std::string& dbPath)
   store::createListIndexes(db);
   conversations::createIndexes(db);
   channels::createTables(db);
+  createIdempotencyTables(db);
 }
 
 void App::upgradeWorkspaces() {
@@ -147,9 +149,18 @@ http::Response Routes::dispatch(App& app, const http::Request& req) const {
           if (call.user().role != "admin") throw ApiError(403, "Only platform administrators may do this", "FORBIDDEN");
           break;
       }
-      http::Response res = r.handler(call);
-      for (auto& [name, value] : call.setCookies) res.headers.emplace_back(name, value);
-      return res;
+      auto answer = [&] {
+        http::Response res = r.handler(call);
+        for (auto& [name, value] : call.setCookies) res.headers.emplace_back(name, value);
+        return res;
+      };
+      // A retried write of a signed-in user gets its first answer back; the key
+      // is theirs alone, in the workspace it was used in.
+      if (req.method == "POST" && r.access != Access::Public) {
+        std::string scope = call.user().id + '\n' + call.session().activeOrganizationId.value_or("");
+        return answerOnce(app.db, req, scope, answer);
+      }
+      return answer();
     } catch (const ApiError& e) {
       auto res = http::Response::error(e.status, e.what(), e.code);
       for (auto& [name, value] : call.setCookies) res.headers.emplace_back(name, value);

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "api/idempotency.hpp"
 #include "core/clock.hpp"
 #include "core/json_util.hpp"
 #include "http/cors.hpp"
 #include "http/message.hpp"
 #include "http/router.hpp"
 #include "http/static_files.hpp"
+#include "store/db.hpp"
 
 using namespace tsr;
 using namespace tsr::http;
@@ -152,6 +154,61 @@ TEST(Emails, ShapeCheck) {
     EXPECT_TRUE(looksLikeEmail(ok)) << ok;
   for (auto bad : {"", "a", "a@b", "@b.co", "a@.co", "a@b.", "a b@c.co", "a@b@c.co"})
     EXPECT_FALSE(looksLikeEmail(bad)) << bad;
+}
+
+TEST(Idempotency, ARepeatGetsTheFirstAnswerOnlyForTheSameRequestOfTheSameCaller) {
+  store::Db db(":memory:");
+  api::createIdempotencyTables(db);
+  int runs = 0;
+  auto answer = [&](int status) {
+    return [&runs, status] {
+      ++runs;
+      return Response::error(status, "run " + std::to_string(runs));
+    };
+  };
+  auto request = [](std::string key, std::string body, std::string path = "/notes") {
+    Request r;
+    r.method = "POST";
+    r.path = std::move(path);
+    r.body = std::move(body);
+    if (!key.empty()) r.headers.emplace_back("idempotency-key", std::move(key));
+    return r;
+  };
+  StoryTime t(1'000'000'000'000);
+  struct Case {
+    const char* what;
+    Request req;
+    std::string scope;
+    int status;    // the answer given
+    int wantRuns;  // runs so far, after this request
+    bool replayed;
+  };
+  const Case cases[] = {
+      {"first use runs", request("k1", "{}"), "u1", 200, 1, false},
+      {"a repeat is answered from memory", request("k1", "{}"), "u1", 200, 1, true},
+      {"another caller's same key runs", request("k1", "{}"), "u2", 200, 2, false},
+      {"another body is refused", request("k1", "{\"a\":1}"), "u1", 422, 2, false},
+      {"another path is refused", request("k1", "{}", "/views"), "u1", 422, 2, false},
+      {"no key always runs", request("", "{}"), "u1", 200, 3, false},
+      {"no key always runs, again", request("", "{}"), "u1", 200, 4, false},
+      {"a refusal runs", request("k2", "{}"), "u1", 409, 5, false},
+      {"a refusal is not remembered", request("k2", "{}"), "u1", 409, 6, false},
+      {"a key with a space is refused", request("a b", "{}"), "u1", 400, 6, false},
+  };
+  for (auto& c : cases) {
+    int given = c.status == 422 || c.status == 400 ? 200 : c.status;
+    Response res = api::answerOnce(db, c.req, c.scope, answer(given));
+    EXPECT_EQ(res.status, c.status) << c.what;
+    EXPECT_EQ(runs, c.wantRuns) << c.what;
+    bool replayed = false;
+    for (auto& [k, v] : res.headers) replayed |= k == "Idempotent-Replayed";
+    EXPECT_EQ(replayed, c.replayed) << c.what;
+    if (c.replayed) EXPECT_EQ(res.body, R"({"message":"run 1"})") << c.what;
+  }
+  // A day later the key is free again.
+  t.moveTo(1'000'000'000'000 + api::kIdempotencyKeyLifetimeMs + 1);
+  EXPECT_EQ(api::answerOnce(db, request("k1", "{\"a\":1}"), "u1", answer(200)).status, 200);
+  EXPECT_EQ(runs, 7);
 }
 
 }  // namespace

@@ -37,11 +37,16 @@ http::Response serveRecording(Call& c) {
     res.setHeader("Content-Type", "audio/mpeg");
     res.setHeader("Accept-Ranges", "bytes");
     auto range = conversations::parseByteRange(c.req.header("range").value_or(""), body.size());
-    if (range) {
+    std::string size = std::to_string(body.size());
+    if (range.kind == conversations::ByteRange::Kind::Unsatisfiable) {
+      res = http::Response::error(416, "Range not satisfiable");
+      res.setHeader("Accept-Ranges", "bytes");
+      res.setHeader("Content-Range", "bytes */" + size);
+    } else if (range.kind == conversations::ByteRange::Kind::Part) {
       res.status = 206;
-      res.setHeader("Content-Range", "bytes " + std::to_string(range->first) + "-" + std::to_string(range->last) + "/" +
-                                         std::to_string(body.size()));
-      res.body = body.substr(range->first, range->last - range->first + 1);
+      res.setHeader("Content-Range",
+                    "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) + "/" + size);
+      res.body = body.substr(range.first, range.last - range.first + 1);
     } else {
       res.body = std::move(body);
     }

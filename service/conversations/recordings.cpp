@@ -1,5 +1,7 @@
 #include "conversations/recordings.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -54,12 +56,18 @@ const Recording* findRecording(const std::string& folder, const std::string& nam
   return nullptr;
 }
 
-std::optional<ByteRange> parseByteRange(const std::string& header, uint64_t size) {
-  std::string_view h = header;
-  if (!h.starts_with("bytes=") || h.find(',') != std::string_view::npos) return std::nullopt;
-  h.remove_prefix(6);
+ByteRange parseByteRange(std::string_view h, uint64_t size) {
+  // Only "bytes=first-last", "bytes=first-" and "bytes=-suffix", written exactly:
+  // anything else (spaces, signs, several ranges) is not a range this server
+  // honours, and the whole file is the safe answer.
+  constexpr std::string_view unit = "bytes=";
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  if (h.size() < unit.size() ||
+      !std::equal(unit.begin(), unit.end(), h.begin(), [&](char a, char b) { return a == lower(b); }))
+    return {};
+  h.remove_prefix(unit.size());
   auto dash = h.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
+  if (dash == std::string_view::npos) return {};
   auto number = [](std::string_view s) -> std::optional<uint64_t> {
     if (s.empty() || s.size() > 18) return std::nullopt;
     uint64_t n = 0;
@@ -69,16 +77,17 @@ std::optional<ByteRange> parseByteRange(const std::string& header, uint64_t size
     }
     return n;
   };
-  auto first = number(h.substr(0, dash));
-  auto last = number(h.substr(dash + 1));
-  if (!first && !last) return std::nullopt;
+  std::string_view firstText = h.substr(0, dash), lastText = h.substr(dash + 1);
+  auto first = number(firstText);
+  auto last = number(lastText);
+  if ((!firstText.empty() && !first) || (!lastText.empty() && !last) || (!first && !last)) return {};
+  ByteRange unsatisfiable{ByteRange::Kind::Unsatisfiable};
   if (!first) {  // the last N bytes
-    if (*last == 0 || size == 0) throw ApiError(416, "Range not satisfiable");
-    return ByteRange{size - std::min(*last, size), size - 1};
+    if (*last == 0 || size == 0) return unsatisfiable;
+    return {ByteRange::Kind::Part, size - std::min(*last, size), size - 1};
   }
-  if (h.substr(dash + 1).size() && !last) return std::nullopt;
-  if (*first >= size || (last && *last < *first)) throw ApiError(416, "Range not satisfiable");
-  return ByteRange{*first, last ? std::min(*last, size - 1) : size - 1};
+  if (*first >= size || (last && *last < *first)) return unsatisfiable;
+  return {ByteRange::Kind::Part, *first, last ? std::min(*last, size - 1) : size - 1};
 }
 
 }  // namespace tsr::conversations

@@ -5,6 +5,7 @@
 #include <boost/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tsr::conversations {
@@ -21,12 +22,16 @@ struct Recording {
 const std::vector<Recording>& recordingsIn(const std::string& folder);
 const Recording* findRecording(const std::string& folder, const std::string& name);
 
-// A byte range of a file of `size` bytes asked for by a Range header value.
+// What a Range header value asks of a file of `size` bytes.
 struct ByteRange {
-  uint64_t first = 0, last = 0;  // inclusive
+  enum class Kind {
+    Whole,          // no header, or one this server does not honour (several ranges, other units, bad syntax)
+    Part,           // first..last, inclusive
+    Unsatisfiable,  // the range lies outside the file: 416 with "bytes */<size>"
+  };
+  Kind kind = Kind::Whole;
+  uint64_t first = 0, last = 0;
 };
-// nullopt for no header or one this server does not honour (several ranges, other
-// units): the whole file is sent. Throws ApiError(416) when the range lies outside.
-std::optional<ByteRange> parseByteRange(const std::string& header, uint64_t size);
+ByteRange parseByteRange(std::string_view header, uint64_t size);
 
 }  // namespace tsr::conversations

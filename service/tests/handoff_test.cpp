@@ -89,37 +89,43 @@ TEST(Handoff, TheTeamMemberFollowsTheStrategy) {
 }
 
 TEST(Recordings, ByteRangesFollowTheRangeHeader) {
+  using Kind = ByteRange::Kind;
   struct Case {
     const char* header;
-    std::optional<std::pair<uint64_t, uint64_t>> range;
-    int status;
+    Kind kind;
+    uint64_t first = 0, last = 0;
   };
   const Case cases[] = {
-      {"", std::nullopt, 200},
-      {"bytes=0-99", std::make_pair(0, 99), 206},
-      {"bytes=100-", std::make_pair(100, 999), 206},
-      {"bytes=900-5000", std::make_pair(900, 999), 206},  // the end is clamped
-      {"bytes=-200", std::make_pair(800, 999), 206},      // the last 200 bytes
-      {"bytes=0-1,5-6", std::nullopt, 200},               // several ranges: the whole file
-      {"items=0-5", std::nullopt, 200},
-      {"bytes=1000-", std::nullopt, 416},
-      {"bytes=50-10", std::nullopt, 416},
+      {"", Kind::Whole},
+      {"bytes=0-99", Kind::Part, 0, 99},
+      {"Bytes=0-99", Kind::Part, 0, 99},  // the unit is case-insensitive
+      {"bytes=100-", Kind::Part, 100, 999},
+      {"bytes=900-5000", Kind::Part, 900, 999},  // the end is clamped
+      {"bytes=-200", Kind::Part, 800, 999},      // the last 200 bytes
+      {"bytes=-5000", Kind::Part, 0, 999},
+      // Not a range this server honours: the whole file, never a guess.
+      {"bytes=0-1,5-6", Kind::Whole},
+      {"items=0-5", Kind::Whole},
+      {"bytes= 0-10", Kind::Whole},
+      {"bytes=0 -10", Kind::Whole},
+      {"bytes=0-10 ", Kind::Whole},
+      {"bytes=+0-10", Kind::Whole},
+      {"bytes=x-10", Kind::Whole},
+      {"bytes=-", Kind::Whole},
+      {"bytes=10", Kind::Whole},
+      {"bytes=1000-", Kind::Unsatisfiable},
+      {"bytes=50-10", Kind::Unsatisfiable},
+      {"bytes=-0", Kind::Unsatisfiable},
   };
   for (auto& c : cases) {
-    int status = 200;
-    std::optional<ByteRange> got;
-    try {
-      got = parseByteRange(c.header, 1000);
-      if (got) status = 206;
-    } catch (const ApiError& e) {
-      status = e.status;
-    }
-    EXPECT_EQ(status, c.status) << c.header;
-    if (c.range && got) {
-      EXPECT_EQ(got->first, c.range->first) << c.header;
-      EXPECT_EQ(got->last, c.range->second) << c.header;
+    auto got = parseByteRange(c.header, 1000);
+    EXPECT_EQ(got.kind, c.kind) << c.header;
+    if (c.kind == Kind::Part) {
+      EXPECT_EQ(got.first, c.first) << c.header;
+      EXPECT_EQ(got.last, c.last) << c.header;
     }
   }
+  EXPECT_EQ(parseByteRange("bytes=0-", 0).kind, Kind::Unsatisfiable) << "an empty file has no first byte";
 }
 
 }  // namespace

@@ -8,14 +8,20 @@
 namespace tsr {
 
 static std::atomic<int64_t> g_offset{0};
+static thread_local std::optional<int64_t> t_story;
 
 int64_t nowMs() {
+  if (t_story) return *t_story;
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
              .count() +
          g_offset.load();
 }
 
 void setClockOffsetMs(int64_t offset) { g_offset = offset; }
+
+StoryTime::StoryTime(int64_t ms) : outer_(t_story) { t_story = ms; }
+StoryTime::~StoryTime() { t_story = outer_; }
+void StoryTime::moveTo(int64_t ms) { t_story = ms; }
 
 std::string isoFromMs(int64_t ms) {
   std::time_t secs = static_cast<std::time_t>(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);

@@ -30,8 +30,12 @@ bool live(const json::object& row) {
   return !d || d->is_null();
 }
 
+// The moment an ISO stamp of the story names.
+int64_t msOf(const std::string& at) { return msFromIso(at).value_or(nowMs()); }
+
 // A message with the contact: its last interaction moves forward.
 void interaction(Writer& w, const std::string& contactId, const std::string& at) {
+  StoryTime story(msOf(at));
   if (contacts::recordInteraction(w.app.records, w.tx, w.actor, contactId, at))
     w.written.push_back(json::object{{"table", "contact"}, {"id", contactId}});
 }
@@ -86,6 +90,7 @@ std::string newConversation(Writer& w, const Thread& t, const std::string& at, c
 std::string addMessage(Writer& w, Thread& t, const std::string& channel, const std::string& column,
                        const std::string& channelId, const std::string& at, const std::string& preview,
                        const std::string& role) {
+  StoryTime story(msOf(at));
   std::string id = w.put("conversationMessage", {{"conversationId", t.conversationId},
                                                  {"channelType", channel},
                                                  {column, channelId},
@@ -101,6 +106,7 @@ std::string addMessage(Writer& w, Thread& t, const std::string& channel, const s
 
 std::string decide(Writer& w, const Thread& t, const std::string& decision, const std::string& reasoning,
                    const std::string& at) {
+  StoryTime story(msOf(at));
   auto e = store::activityOf("ai_decision", "conversation", t.conversationId,
                              json::object{{"decision", decision}, {"reasoning", reasoning}});
   e.related.emplace_back("contact", t.contactId);
@@ -124,6 +130,7 @@ void notifyAll(Writer& w, const std::string& title, const std::string& body, con
 
 // The conversation goes to a person of the inbox's team, chosen by its strategy.
 void handOff(Writer& w, const Thread& t, const std::string& at, json::object& out) {
+  StoryTime story(msOf(at));
   const auto& ws = w.actor.workspaceId;
   auto inbox = requireInbox(w, t.inboxId);
   auto members = w.app.records.list(ws, "inboxMember", "inboxId", t.inboxId);
@@ -205,6 +212,7 @@ void agentTurn(Writer& w, const Thread& t, const std::string& channel, int64_t a
   if (outcome == Outcome::Unsubscribe) {
     decisions.push_back(json::value(decide(
         w, t, "unsubscribe", "The contact asked not to be contacted again; no more messages are sent.", decideAt)));
+    StoryTime story(msOf(decideAt));
     w.change("conversation", t.conversationId, {{"status", "unsubscribed"}});
     countOn(w, t.inboxId, {{"unsubscribed", 1}, {"activeConversations", -1}});
     out["status"] = "unsubscribed";
@@ -221,6 +229,7 @@ void agentTurn(Writer& w, const Thread& t, const std::string& channel, int64_t a
   if (outcome == Outcome::Complete) {
     decisions.push_back(
         json::value(decide(w, t, "complete", "The contact's request was handled and nothing is left to do.", after)));
+    StoryTime story(msOf(after));
     w.change("conversation", t.conversationId, {{"status", "completed"}, {"completedAt", after}});
     countOn(w, t.inboxId, {{"completedConversations", 1}, {"activeConversations", -1}});
     out["status"] = "completed";
@@ -309,11 +318,49 @@ std::string contactFor(Writer& w, const Caller& c, const std::string& ownerWu) {
   return w.put("contact", f);
 }
 
-json::object inboundCall(Writer& w, const Caller& c, const std::string& inboxId, int64_t atMs,
+Caller callerOf(Writer& w, const std::string& contactId, const Caller& given) {
+  auto row = w.app.records.get(w.actor.workspaceId, "contact", contactId);
+  if (!row) return given;
+  auto field = [&](const char* key, const std::string& fallback) {
+    auto value = text(*row, key);
+    return value.empty() ? fallback : value;
+  };
+  // A known contact is named as the book names them, whatever the caller was taken for.
+  bool named = !text(*row, "firstName").empty() || !text(*row, "lastName").empty();
+  return {named ? text(*row, "firstName") : given.firstName, named ? text(*row, "lastName") : given.lastName,
+          field("phoneNumber", given.phone), field("email", given.email)};
+}
+
+std::string personal(std::string words, const Caller& c) {
+  static const std::string kSlot = "{first}";
+  for (size_t at = words.find(kSlot); at != std::string::npos; at = words.find(kSlot, at)) {
+    if (!c.firstName.empty()) {
+      words.replace(at, kSlot.size(), c.firstName);
+      at += c.firstName.size();
+    } else if (at > 0 && words[at - 1] == ' ') {
+      words.erase(at - 1, kSlot.size() + 1);  // "Hello {first}," greets without a name: "Hello,"
+      --at;
+    } else {
+      words.erase(at, kSlot.size());
+    }
+  }
+  return words;
+}
+
+static std::string displayName(const Caller& c) {
+  std::string name = c.firstName;
+  if (!c.lastName.empty()) name += (name.empty() ? "" : " ") + c.lastName;
+  if (!name.empty()) return name;
+  return c.phone.empty() ? c.email : c.phone;
+}
+
+json::object inboundCall(Writer& w, const Caller& given, const std::string& inboxId, int64_t atMs,
                          const std::vector<std::pair<std::string, std::string>>& transcript,
                          const std::string& recording, const AgentTurn& turn) {
+  StoryTime story(atMs);
   std::string at = isoFromMs(atMs);
-  Thread t{inboxId, {}, contactFor(w, c, ""), 0};
+  Thread t{inboxId, {}, contactFor(w, given, ""), 0};
+  const Caller c = callerOf(w, t.contactId, given);
   std::string lineNumber;
   try {
     lineNumber = inboxFor(w, "call", inboxId).address;
@@ -330,7 +377,8 @@ json::object inboundCall(Writer& w, const Caller& c, const std::string& inboxId,
     duration = rec->durationSeconds;
   } else {
     int64_t s = 0;
-    for (auto& [speaker, line] : transcript.empty() ? kFallbackTranscript : transcript) {
+    for (auto& [speaker, said] : transcript.empty() ? kFallbackTranscript : transcript) {
+      std::string line = personal(said, c);
       lines.push_back(json::object{{"speaker", speaker}, {"text", line}, {"timestamp", s}});
       s += 3 + static_cast<int64_t>(line.size() / 15);
     }
@@ -357,14 +405,18 @@ json::object inboundCall(Writer& w, const Caller& c, const std::string& inboxId,
                    {"conversationMessageId", msg}};
   int64_t endMs = atMs + static_cast<int64_t>(duration * 1000);
   agentTurn(w, t, "call", endMs, turn, nullptr, out);
-  if (turn.announce) notifyAll(w, "New call from " + c.firstName + " " + c.lastName, preview, t);
+  if (turn.announce) notifyAll(w, "New call from " + displayName(c), preview, t);
   return out;
 }
 
-json::object inboundSms(Writer& w, const Caller& c, const std::string& inboxId, int64_t atMs, const std::string& body,
-                        const std::string& reply, const AgentTurn& turn, const std::string& followUp) {
+json::object inboundSms(Writer& w, const Caller& given, const std::string& inboxId, int64_t atMs,
+                        const std::string& bodyText, const std::string& replyText, const AgentTurn& turn,
+                        const std::string& followUpText) {
+  StoryTime story(atMs);
   std::string at = isoFromMs(atMs);
-  Thread t{inboxId, {}, contactFor(w, c, ""), 0};
+  Thread t{inboxId, {}, contactFor(w, given, ""), 0};
+  const Caller c = callerOf(w, t.contactId, given);
+  const std::string body = personal(bodyText, c), reply = personal(replyText, c), followUp = personal(followUpText, c);
   std::string line;
   try {
     line = inboxFor(w, "sms", inboxId).address;
@@ -374,6 +426,7 @@ json::object inboundSms(Writer& w, const Caller& c, const std::string& inboxId, 
   t.conversationId = newConversation(w, t, at, "Reply to the text message", turn.sentiment);
   auto sendText = [&](const std::string& from, const std::string& to, const std::string& words, const std::string& when,
                       bool inbound) {
+    StoryTime sent(msOf(when));
     json::object f{{"direction", inbound ? "inbound" : "outbound"},
                    {"fromNumber", from},
                    {"toNumber", to},
@@ -405,15 +458,19 @@ json::object inboundSms(Writer& w, const Caller& c, const std::string& inboxId, 
     return laterMs;
   };
   agentTurn(w, t, "sms", atMs, turn, answer, out);
-  if (turn.announce) notifyAll(w, "New text from " + c.firstName + " " + c.lastName, body, t);
+  if (turn.announce) notifyAll(w, "New text from " + displayName(c), body, t);
   return out;
 }
 
-json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId, int64_t atMs,
-                          const std::string& subject, const std::string& body, const std::string& reply,
-                          const AgentTurn& turn, const std::string& followUp) {
+json::object inboundEmail(Writer& w, const Caller& given, const std::string& inboxId, int64_t atMs,
+                          const std::string& subjectText, const std::string& bodyText, const std::string& replyText,
+                          const AgentTurn& turn, const std::string& followUpText) {
+  StoryTime story(atMs);
   std::string at = isoFromMs(atMs);
-  Thread t{inboxId, {}, contactFor(w, c, ""), 0};
+  Thread t{inboxId, {}, contactFor(w, given, ""), 0};
+  const Caller c = callerOf(w, t.contactId, given);
+  const std::string subject = personal(subjectText, c), body = personal(bodyText, c), reply = personal(replyText, c),
+                    followUp = personal(followUpText, c);
   std::string address;
   try {
     address = inboxFor(w, "email", inboxId).address;
@@ -426,6 +483,7 @@ json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId
   std::string thread = "<" + t.conversationId + "@" + domain + ">";
   std::string previousId;
   auto mail = [&](bool inbound, const std::string& words, const std::string& when) {
+    StoryTime sent(msOf(when));
     std::string messageId = "<" + t.conversationId + "." + std::to_string(t.sequence + 1) + "@" +
                             (inbound ? c.email.substr(c.email.find('@') + 1) : domain) + ">";
     json::object f{{"direction", inbound ? "inbound" : "outbound"},
@@ -472,7 +530,7 @@ json::object inboundEmail(Writer& w, const Caller& c, const std::string& inboxId
     return laterMs;
   };
   agentTurn(w, t, "email", atMs, turn, answer, out);
-  if (turn.announce) notifyAll(w, "New e-mail from " + c.firstName + " " + c.lastName, subject, t);
+  if (turn.announce) notifyAll(w, "New e-mail from " + displayName(c), subject, t);
   return out;
 }
 

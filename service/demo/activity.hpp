@@ -10,6 +10,10 @@
 
 namespace tsr::demo {
 
+constexpr int64_t kDay = 24LL * 3600 * 1000;
+// How long before seeding the demo workspace was set up; its contacts arrived since.
+constexpr int64_t kFoundedDaysAgo = 180;
+
 struct Writer {
   api::App& app;
   store::Db::Tx& tx;
@@ -58,7 +62,17 @@ InboxLine inboxFor(Writer& w, const std::string& channel, const std::string& inb
 
 // A contact found by phone or e-mail, or created.
 std::string contactFor(Writer& w, const Caller& c, const std::string& ownerWu);
+// The contact as the book holds it: its name, number and address, with the given
+// caller's details only where the record has none.
+Caller callerOf(Writer& w, const std::string& contactId, const Caller& given = {});
+// The words with "{first}" filled in with the contact's first name (left out when unknown).
+std::string personal(std::string words, const Caller& c);
 
+// The steps below write each record at its moment in the story (`atMs` and the
+// times that follow from it), and speak of the contact as its record names it:
+// the caller given only finds the contact, or makes it when the book has none.
+// Their words may hold "{first}" (see `personal`).
+//
 // An inbound call answered by the agent. With a recording of the build's
 // catalogue, the call gets its audio, duration and transcript; otherwise the
 // transcript given here.

@@ -1,6 +1,8 @@
 #include <iostream>
 
 #include "api/workspace_members.hpp"
+#include "core/clock.hpp"
+#include "demo/activity.hpp"
 #include "demo/demo.hpp"
 #include "facets/system.hpp"
 
@@ -8,21 +10,27 @@ namespace json = boost::json;
 
 namespace tsr::demo {
 
+// Each part tells its own stretch of the workspace's past, counted back from `now`
+// (the real time of seeding), and stamps its records at their moments in it.
 void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
-                 const std::string& memberWu);
+                 const std::string& memberWu, int64_t now);
 
-void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu);
+void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu, int64_t now);
+void seedBlockList(api::App& app, const std::string& ws, int64_t now);
 void seedInboxes(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
-                 const std::string& memberWu);
+                 const std::string& memberWu, int64_t now);
 
-void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu);
+void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu, int64_t now);
 
 void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
-                 const std::string& memberWu);
-void seedConversations(api::App& app, store::Db::Tx& tx, const std::string& ws);
+                 const std::string& memberWu, int64_t now);
+void seedConversations(api::App& app, store::Db::Tx& tx, const std::string& ws, int64_t now);
 
 void seed(api::App& app) {
   if (app.accounts.userByEmail("demo@example.com")) return;
+  const int64_t now = nowMs();
+  // The clinic opened its workspace half a year ago; what nobody dates below happened then.
+  StoryTime founded(now - kFoundedDaysAgo * kDay);
   store::Db::Tx tx(app.db);
   auto owner = app.accounts.createUser("demo@example.com", "Dana Demo", "user");
   auto member = app.accounts.createUser("member@example.com", "Milo Member", "user");
@@ -33,13 +41,15 @@ void seed(api::App& app) {
   auto wuOwner = api::upsertWorkspaceUser(app, tx, mOwner, owner);
   auto wuMember = api::upsertWorkspaceUser(app, tx, mMember, member);
   facets::ensureSystemFacets(app.records, tx, org.id);
-  seedRecords(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
-  seedChannels(app, tx, org.id, std::string(wuOwner["id"].as_string()));
-  seedInboxes(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
-  seedScheduling(app, tx, org.id, std::string(wuOwner["id"].as_string()));
-  seedConversations(app, tx, org.id);
-  seedHistory(app, tx, org.id, std::string(wuOwner["id"].as_string()), std::string(wuMember["id"].as_string()));
+  const std::string ownerWu(wuOwner["id"].as_string()), memberWu(wuMember["id"].as_string());
+  seedRecords(app, tx, org.id, ownerWu, memberWu, now);
+  seedChannels(app, tx, org.id, ownerWu, now);
+  seedInboxes(app, tx, org.id, ownerWu, memberWu, now);
+  seedScheduling(app, tx, org.id, ownerWu, now);
+  seedConversations(app, tx, org.id, now);
+  seedHistory(app, tx, org.id, ownerWu, memberWu, now);
   tx.commit();
+  seedBlockList(app, org.id, now);
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;
 }
 

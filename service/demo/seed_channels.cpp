@@ -9,10 +9,9 @@ namespace json = boost::json;
 
 namespace tsr::demo {
 
-void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu) {
+void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu, int64_t now) {
   Writer w{app, tx, {ws, ownerWu}, {}};
-  constexpr int64_t kDay = 24LL * 3600 * 1000;
-  int64_t now = nowMs();
+  StoryTime story(now - 58 * kDay);
 
   // A domain verified long ago, which the front desk's e-mail address lives on.
   const std::string domain = "demo-workspace.example";
@@ -33,10 +32,6 @@ void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const
       w.change("inboxReceiver", std::string(receiver["id"].as_string()), {{"channelEmailDomainId", domainId}});
   }
 
-  channels::addSuppression(app.db, ws, "email", "old.address@example.net", "bounce");
-  channels::addSuppression(app.db, ws, "email", "no.more.mail@example.com", "unsubscribe");
-  channels::addSuppression(app.db, ws, "phone", "+15125550187", "manual");
-
   auto day = [&](int64_t ms) { return *api::parseExpiryDate(json::value(isoFromMs(ms).substr(0, 10))); };
   struct Entry {
     const char* title;
@@ -56,7 +51,10 @@ void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const
       {"Spring open house", "Join our open house on the first Saturday of April for free posture checks.",
        day(now - 40 * kDay)},
   };
-  for (auto& e : entries) {
+  const int addedDaysAgo[std::size(entries)] = {170, 165, 150, 20, 95};
+  for (size_t i = 0; i < std::size(entries); ++i) {
+    auto& e = entries[i];
+    story.moveTo(now - addedDaysAgo[i] * kDay);
     json::value expires = e.expiresAt ? json::value(*e.expiresAt) : json::value(nullptr);
     bool expired = e.expiresAt && api::expiryPassed(*e.expiresAt, now);
     w.put("knowledgeEntry", {{"title", e.title},
@@ -64,6 +62,18 @@ void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const
                              {"expiresAt", expires},
                              {"status", expired ? "expired" : "active"}});
   }
+}
+
+// The block list keeps its own table, written in a transaction of its own, so it
+// comes after the records' one.
+void seedBlockList(api::App& app, const std::string& ws, int64_t now) {
+  StoryTime story(now - 47 * kDay);
+  channels::addSuppression(app.db, ws, "email", "old.address@example.net", "bounce", "US");
+  story.moveTo(now - 33 * kDay);
+  channels::addSuppression(app.db, ws, "email", "no.more.mail@example.com", "unsubscribe", "US");
+  // The number that texted STOP to the support line.
+  story.moveTo(now - 9 * kDay + 3600 * 1000);
+  channels::addSuppression(app.db, ws, "phone", "+15125550187", "manual", "US");
 }
 
 }  // namespace tsr::demo

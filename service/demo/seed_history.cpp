@@ -2,6 +2,7 @@
 // contacts handed to the owner with their type updated, so the owner finds unread notifications.
 #include "api/app.hpp"
 #include "core/clock.hpp"
+#include "demo/activity.hpp"
 #include "facets/values.hpp"
 #include "store/activity_recorder.hpp"
 
@@ -20,7 +21,7 @@ std::string typeField(api::App& app, const std::string& ws) {
 }  // namespace
 
 void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
-                 const std::string& memberWu) {
+                 const std::string& memberWu, int64_t now) {
   auto contacts = app.records.list(ws, "contact");
   if (contacts.empty()) return;
   const store::Actor owner{ws, ownerWu}, member{ws, memberWu};
@@ -32,20 +33,20 @@ void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
       "Left a voicemail; will try again Thursday morning.",
       "Had a billing question, resolved. Happy with the service so far.",
   };
-  constexpr int64_t kDay = 24 * 3600 * 1000;
-  int64_t now = nowMs();
   for (size_t i = 0; i < std::size(notes) && i < contacts.size(); ++i) {
     const auto& author = i % 2 ? member : owner;
+    StoryTime written(now - static_cast<int64_t>(i + 1) * 3 * kDay - static_cast<int64_t>(i) * 3600 * 1000);
     auto note = app.records.insert(tx, author, "note", json::object{{"content", notes[i]}});
     auto entry = store::activityOf("note_added", "contact", std::string(contacts[i].at("id").as_string()));
     entry.noteId = std::string(note.at("id").as_string());
-    entry.occurredAt = isoFromMs(now - static_cast<int64_t>(i + 1) * 3 * kDay - static_cast<int64_t>(i) * 3600 * 1000);
     store::recordActivity(app.records, tx, author, entry);
   }
   // The member hands three contacts to the owner and marks them customers: the owner is told.
   std::string type = typeField(app, ws);
   for (size_t i = 1; i < contacts.size() && i < 4; ++i) {
     std::string id(contacts[i].at("id").as_string());
+    // Before this week's messages, which move the contacts on from there.
+    StoryTime handed(now - static_cast<int64_t>(4 + i) * kDay - static_cast<int64_t>(i) * 3600 * 1000);
     app.records.update(tx, member, "contact", id, json::object{{"ownerWorkspaceUserId", ownerWu}});
     if (!type.empty())
       facets::writeValues(app.records, tx, member, {"contact", id}, {{type, "valueText", "customer", {}}});

@@ -19,10 +19,10 @@ json::object weekHours(std::initializer_list<int> days, const char* start, const
 }  // namespace
 
 void seedInboxes(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
-                 const std::string& memberWu) {
+                 const std::string& memberWu, int64_t now) {
   Writer w{app, tx, {ws, ownerWu}, {}};
-  constexpr int64_t kDay = 24LL * 3600 * 1000;
-  int64_t now = nowMs();
+  // The support line came a month ago; the sales address just after the domain was verified.
+  StoryTime story(now - 30 * kDay);
 
   std::string supportAgent = w.put(
       "agent",
@@ -57,6 +57,7 @@ void seedInboxes(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   w.put("inboxMember", {{"inboxId", support}, {"workspaceUserId", memberWu}, {"role", "member"}});
   w.put("inboxStat", {{"inboxId", support}});
 
+  story.moveTo(now - 56 * kDay);
   std::string salesAgent =
       w.put("agent", {{"prompt", "Answer questions from companies about group programs and prices, and offer a call."},
                       {"enabledJobs", json::array{"searchContext", "handoff"}},

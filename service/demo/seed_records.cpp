@@ -8,12 +8,12 @@ namespace json = boost::json;
 namespace tsr::demo {
 
 static constexpr int64_t kHour = 3600 * 1000;
-static constexpr int64_t kDay = 24 * kHour;
 
 void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
-                 const std::string& memberWu) {
+                 const std::string& memberWu, int64_t now) {
   Writer w{app, tx, {ws, ownerWu}, {}};
-  int64_t now = nowMs();
+  const int64_t founded = now - kFoundedDaysAgo * kDay;
+  StoryTime story(founded);
 
   w.put("workspacePreference", {{"data", json::object{{"timezone", "America/Chicago"},
                                                       {"location", "1200 Congress Ave, Austin, TX 78701"},
@@ -30,13 +30,14 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                       {"emailPrompt", "Answer politely and sign as the Demo Workspace team."},
                       {"decisionPrompt", "Hand over to a person when the caller asks for one or is upset."},
                       {"enabledJobs", json::array{"searchContext", "handoff"}}});
+  story.moveTo(founded + kHour);
   std::string number =
       w.put("channelPhoneNumber", {{"phoneNumber", "+15125550100"},
                                    {"friendlyName", "Main line"},
                                    {"country", "US"},
                                    {"region", "TX"},
                                    {"status", "assigned"},
-                                   {"assignedAt", isoFromMs(now - 60 * kDay)},
+                                   {"assignedAt", isoFromMs(founded + kHour)},
                                    {"monthlyPrice", 1.15},
                                    {"capabilities", json::object{{"mms", true}, {"sms", true}, {"voice", true}}}});
   w.put("channelPhoneNumber", {{"phoneNumber", "+15125550199"},
@@ -47,6 +48,7 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                                {"reservedForAppointmentReminders", true},
                                {"monthlyPrice", 1.15},
                                {"capabilities", json::object{{"mms", false}, {"sms", true}, {"voice", false}}}});
+  story.moveTo(founded + 2 * kHour);
   json::object hours{{"schedule", json::array{}}};
   for (int d = 1; d <= 5; ++d)
     hours["schedule"].as_array().push_back(json::object{{"day", d}, {"start", "08:00"}, {"end", "18:00"}});
@@ -64,6 +66,7 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   for (auto& inbox : {frontDesk, sales}) {
     w.put("inboxMember", {{"inboxId", inbox}, {"workspaceUserId", ownerWu}, {"role", "owner"}});
     w.put("inboxMember", {{"inboxId", inbox}, {"workspaceUserId", memberWu}, {"role", "member"}});
+    w.put("inboxStat", {{"inboxId", inbox}});
   }
   w.put("inboxReceiver", {{"inboxId", frontDesk}, {"type", "phone"}, {"channelPhoneNumberId", number}});
   w.put("inboxReceiver", {{"inboxId", frontDesk},
@@ -73,6 +76,7 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
 
   // Custom fields beside the built-in ones (which every workspace gets), with
   // values written through the value path so they pass its checks.
+  story.moveTo(founded + 2 * kDay);
   auto options = [](std::initializer_list<std::pair<const char*, const char*>> list) {
     json::array out;
     int order = 1;
@@ -218,9 +222,12 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
        {"neck"}},
       {"Jade", "Whitaker", "+15125550130", "jade.whitaker@example.com", "", "instagram", "1993-10-03", "lead", 0, {}},
   };
+  // When each came to the clinic: long before this week's calls, texts and bookings.
+  const int addedDaysAgo[std::size(people)] = {160, 140, 26, 12, 175, 150, 40, 130, 110, 70};
   std::vector<std::string> contacts;
   for (size_t i = 0; i < std::size(people); ++i) {
     auto& p = people[i];
+    story.moveTo(now - addedDaysAgo[i] * kDay + static_cast<int64_t>(9 + i % 7) * kHour);
     std::string id =
         w.put("contact", {{"firstName", p.first},
                           {"lastName", p.last},
@@ -301,8 +308,8 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   };
   for (size_t i = 0; i < std::size(acquaintances); ++i) {
     auto& p = acquaintances[i];
-    json::object fields{{"ownerWorkspaceUserId", i % 3 ? ownerWu : memberWu},
-                        {"createdAt", isoFromMs(now - p.addedDaysAgo * kDay)}};
+    story.moveTo(now - p.addedDaysAgo * kDay + static_cast<int64_t>(10 + i % 6) * kHour);
+    json::object fields{{"ownerWorkspaceUserId", i % 3 ? ownerWu : memberWu}};
     if (*p.first) fields["firstName"] = p.first;
     if (*p.last) fields["lastName"] = p.last;
     if (*p.phone) fields["phoneNumber"] = p.phone;
@@ -315,6 +322,7 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
     setValues("contact", id, values);
   }
 
+  story.moveTo(founded + 3 * kDay);
   std::string pipeline = w.put("opportunityPipeline", {{"name", "Treatment plans"}});
   struct Stage {
     const char* key;
@@ -348,11 +356,13 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   const double amounts[] = {1800, 950, 420, 2600, 150, 1200};
   std::vector<std::string> opportunities;
   for (int i = 0; i < 6; ++i) {
+    // A plan is opened a little after the patient's first visit, within the last weeks.
+    story.moveTo(now - std::min<int64_t>(addedDaysAgo[i] - 1, 10 + 3 * i) * kDay - 2 * kHour);
     std::string id = w.put("opportunity", {{"name", deals[i]},
                                            {"contactId", contacts[i]},
                                            {"opportunityStageId", stageIds[i % 5]},
                                            {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu},
-                                           {"lastInteractionAt", isoFromMs(now - i * kDay)}});
+                                           {"lastInteractionAt", isoFromMs(now - i * kDay - 5 * kHour)}});
     opportunities.push_back(id);
     setValues("opportunity", id, {item(dealValue, "valueNumber", amounts[i])});
   }
@@ -370,22 +380,30 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                                 {"Book Dalia's second session", 3, -1, "todo", true},
                                 {"Review Elliot's X-ray report", 4, 3, "done", false},
                                 {"Check in with Farah after the first week", 5, 5, "todo", false}};
-  for (auto& t : taskSeeds) {
+  for (size_t i = 0; i < std::size(taskSeeds); ++i) {
+    auto& t = taskSeeds[i];
+    story.moveTo(now - static_cast<int64_t>(1 + i % 3) * kDay - static_cast<int64_t>(i) * kHour);
+    bool done = std::string(t.status) == "done";
     json::object f{{"title", t.title},
-                   {"status", t.status},
+                   {"status", done ? "todo" : t.status},
                    {"linkedContactId", contacts[t.contact]},
                    {"assigneeWorkspaceUserId", t.mine ? ownerWu : memberWu},
                    {"dueDate", isoFromMs(now + t.dueDays * kDay)}};
-    if (std::string(t.status) == "done") f["completedAt"] = isoFromMs(now - kHour);
     if (t.contact < 6) f["linkedOpportunityId"] = opportunities[t.contact];
-    w.put("task", f);
+    std::string task = w.put("task", f);
+    if (done) {
+      story.moveTo(now - kHour);
+      w.change("task", task, {{"status", "done"}, {"completedAt", isoFromMs(now - kHour)}});
+    }
   }
+  story.moveTo(now - kDay - 5 * kHour);
   std::string reminderTask = w.put("task", {{"title", "Prepare the weekly schedule"},
                                             {"status", "todo"},
                                             {"assigneeWorkspaceUserId", ownerWu},
                                             {"dueDate", isoFromMs(now + 2 * kDay)}});
   w.put("taskReminder", {{"taskId", reminderTask}, {"workspaceUserId", ownerWu}, {"remindAt", isoFromMs(now + kDay)}});
 
+  story.moveTo(founded + 5 * kDay);
   json::object notify{{"confirmation", true}, {"reminderHoursBefore", 24}};
   std::string consult =
       w.put("appointmentType", {{"title", "Initial consultation"},
@@ -409,6 +427,8 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                                         {"endTime", "17:00"}});
   for (int i = 0; i < 5; ++i) {
     int64_t start = (now / kHour) * kHour + (i - 1) * kDay + 2 * kHour;
+    // Booked about a week ahead, and never before the patient was known.
+    story.moveTo(std::max(start - 6 * kDay, now - (addedDaysAgo[i] - 1) * kDay));
     std::string apt =
         w.put("appointment", {{"title", std::string(i % 2 ? "Follow-up session" : "Initial consultation") + " — " +
                                             people[i].first + " " + people[i].last},
@@ -428,28 +448,33 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                                      {"responseStatus", "accepted"}});
   }
 
-  auto caller = [&](int i) { return Caller{people[i].first, people[i].last, people[i].phone, people[i].email}; };
+  // This week at the front desk and in new patients, oldest first. Only the number and
+  // address find the patient: the steps name them as their record does.
+  auto caller = [&](int i) { return Caller{{}, {}, people[i].phone, people[i].email}; };
+  inboundEmail(w, caller(6), sales, now - 75 * kHour, "Corporate wellness program",
+               "Hello,\n\nWe're a logistics company with 40 staff. Do you offer group posture workshops?\n\n{first}");
+  inboundSms(w, caller(5), sales, now - 50 * kHour, "How much is a sports massage?",
+             "A 60-minute sports massage is $85. Would you like to book one?");
+  inboundCall(w, caller(2), sales, now - 28 * kHour,
+              {{"Agent", "Hello, thanks for calling Demo Workspace."},
+               {"Caller", "Do you take Blue Shield insurance?"},
+               {"Agent", "We do for most treatment plans. I'll have someone confirm your coverage today."}});
+  inboundEmail(w, caller(4), frontDesk, now - 7 * kHour, "X-ray results",
+               "Hi,\n\nI've attached my X-ray results from the hospital. Could the therapist review them before my "
+               "visit?\n\nBest,\n{first}");
   inboundCall(w, caller(0), frontDesk, now - 5 * kHour,
               {{"Agent", "Good morning, Demo Workspace, this is the front desk assistant."},
                {"Caller", "Hi, I hurt my knee on a job last week and I'd like someone to look at it."},
                {"Agent", "I'm sorry to hear that. I can book an initial consultation. Does Thursday at 10 AM work?"},
                {"Caller", "Thursday at 10 is perfect."},
                {"Agent", "Done. You'll get a text confirmation shortly."}});
-  inboundCall(w, caller(2), sales, now - 28 * kHour,
-              {{"Agent", "Hello, thanks for calling Demo Workspace."},
-               {"Caller", "Do you take Blue Shield insurance?"},
-               {"Agent", "We do for most treatment plans. I'll have someone confirm your coverage today."}});
   inboundSms(w, caller(1), frontDesk, now - 3 * kHour, "Can I move my appointment to next week?",
              "Of course! I've moved it to next Tuesday at the same time.");
-  inboundSms(w, caller(5), sales, now - 50 * kHour, "How much is a sports massage?",
-             "A 60-minute sports massage is $85. Would you like to book one?");
-  inboundEmail(w, caller(4), frontDesk, now - 7 * kHour, "X-ray results",
-               "Hi,\n\nI've attached my X-ray results from the hospital. Could the therapist review them before my "
-               "visit?\n\nBest,\nElliot");
-  inboundEmail(w, caller(6), sales, now - 75 * kHour, "Corporate wellness program",
-               "Hello,\n\nWe're a logistics company with 40 staff. Do you offer group posture workshops?\n\nGideon");
+  // The AI's proposals follow the conversations that prompted them.
+  story.moveTo(now - 27 * kHour);
   aiSuggestion(w, contacts[2], "Confirm Carter's insurance coverage",
                "Carter asked about Blue Shield coverage and was promised a confirmation today.");
+  story.moveTo(now - 74 * kHour);
   aiSuggestion(w, contacts[6], "Send Gideon the corporate wellness brochure",
                "Gideon asked about group posture workshops for 40 staff.");
   struct SuggestionSeed {
@@ -467,7 +492,9 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
        "Gideon asked about posture workshops for back and neck pain."},
       {9, balance, "valueNumber", 60, "Jade's last invoice of $60 has not been paid."},
   };
-  for (auto& s : suggestions) {
+  for (size_t i = 0; i < std::size(suggestions); ++i) {
+    auto& s = suggestions[i];
+    story.moveTo(now - 20 * kHour - static_cast<int64_t>(i) * 6 * kHour);
     json::object f{{"facetDefinitionId", s.definition},
                    {"targetObjectType", "contact"},
                    {"targetObjectId", contacts[s.contact]},

@@ -1,13 +1,15 @@
 // The demo workspace's booking setup: both appointment types bookable on
 // weekdays, and a booking question that fills a contact field.
+#include "core/clock.hpp"
 #include "demo/activity.hpp"
 
 namespace json = boost::json;
 
 namespace tsr::demo {
 
-void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu) {
+void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu, int64_t now) {
   Writer w{app, tx, {ws, ownerWu}, {}};
+  StoryTime story(now - (kFoundedDaysAgo - 6) * kDay);
   std::string consult = w.firstId("appointmentType", "slug", "initial-consultation");
   std::string followUp = w.firstId("appointmentType", "slug", "follow-up");
   if (consult.empty() || followUp.empty()) return;

@@ -39,17 +39,42 @@ struct Mail {
   const char* reply;
 };
 const Mail kMails[] = {
-    {"Question about pricing", "Hello,\n\nCould you send me your current price list for the premium plan?\n\nThanks",
-     "Hello,\n\nThank you for asking. The premium plan is $85 per month; the full price list is on our website.\n\n"
+    {"Question about pricing",
+     "Hello,\n\nCould you send me your current price list for the premium plan?\n\nThanks,\n{first}",
+     "Hello {first},\n\nThank you for asking. The premium plan is $85 per month; the full price list is on our "
+     "website.\n\n"
      "Best regards,\nDemo Workspace"},
-    {"Group sessions for our team", "Hi,\n\nWe are a team of 25. Do you run group sessions at our office?\n\nRegards",
-     "Hi,\n\nWe do: group sessions of up to 30 people, at your office or ours. Shall we set up a call?\n\n"
+    {"Group sessions for our team",
+     "Hi,\n\nWe are a team of 25. Do you run group sessions at our office?\n\nRegards,\n{first}",
+     "Hi {first},\n\nWe do: group sessions of up to 30 people, at your office or ours. Shall we set up a call?\n\n"
      "Best regards,\nDemo Workspace"},
 };
 
 std::mt19937& random() {
   static std::mt19937 engine{std::random_device{}()};
   return engine;
+}
+
+std::string field(const json::object& row, const char* key) {
+  auto* v = row.if_contains(key);
+  return v && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+// Now and then someone the book already knows gets in touch again: a named contact
+// with the channel's number or address, who never asked to hear no more.
+std::optional<Caller> returningContact(api::App& app, const std::string& ws, const std::string& kind) {
+  const char* address = kind == "inbound_email" ? "email" : "phoneNumber";
+  std::vector<json::object> known;
+  for (auto& c : app.records.list(ws, "contact"))
+    if (!field(c, address).empty() && !field(c, "firstName").empty()) known.push_back(std::move(c));
+  for (int attempt = 0; attempt < 5 && !known.empty(); ++attempt) {
+    const auto& c = known[random()() % known.size()];
+    bool unsubscribed = false;
+    for (auto& conv : app.records.list(ws, "conversation", "contactId", field(c, "id")))
+      unsubscribed = unsubscribed || field(conv, "status") == "unsubscribed";
+    if (!unsubscribed) return Caller{{}, {}, field(c, "phoneNumber"), field(c, "email")};
+  }
+  return std::nullopt;
 }
 
 // Every minute, one inbound event in each workspace that a screen is watching.
@@ -60,8 +85,11 @@ const char* const kLiveKinds[] = {"inbound_call", "inbound_sms", "inbound_email"
 
 json::object simulate(api::App& app, const std::string& kind, const std::string& ws, const SimulateOptions& options) {
   static unsigned turn = 0;
-  const Caller& caller = kCallers[turn % std::size(kCallers)];
+  Caller caller = kCallers[turn % std::size(kCallers)];
   unsigned variant = turn++;
+  // The live rounds mix returning contacts in with new ones; asked rounds stay predictable.
+  if (options.anyInbox && random()() % 2 == 0)
+    if (auto known = returningContact(app, ws, kind)) caller = *known;
   store::Db::Tx tx(app.db);
   Writer w{app, tx, {ws, std::nullopt}, {}};
   AgentTurn agent;
@@ -93,9 +121,10 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
     out = inboundEmail(w, caller, line.inboxId, now - lead, m.subject, m.body, m.reply, agent);
   } else if (kind == "ai_suggestion") {
     std::string contact = contactFor(w, caller, "");
-    out = aiSuggestion(w, contact, "Follow up with " + caller.firstName + " about the quote",
+    const Caller known = callerOf(w, contact, caller);
+    out = aiSuggestion(w, contact, personal("Follow up with {first} about the quote", known),
                        "The contact asked for a quote and has not heard back in two days.");
-    out["facetSuggestionId"] = facetSuggestion(w, contact, caller.firstName + " said they signed up for a plan.");
+    out["facetSuggestionId"] = facetSuggestion(w, contact, personal("{first} said they signed up for a plan.", known));
   } else {
     throw ApiError(400, "Unknown kind: " + kind + " (inbound_call, inbound_sms, inbound_email or ai_suggestion)");
   }

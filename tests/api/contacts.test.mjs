@@ -168,7 +168,12 @@ test("a demo contact's summary tells its conversations, opportunities and tasks"
 
 test("a call or text with a contact moves its last interaction forward", async () => {
   const started = Date.now();
-  const sms = await call(undefined, "POST", "/dev/simulate", { kind: "inbound_sms", workspaceId: ws });
+  // The agent answers whatever the hour, so the last step of the exchange falls on now.
+  const sms = await call(undefined, "POST", "/dev/simulate", {
+    kind: "inbound_sms",
+    workspaceId: ws,
+    outcome: "respond",
+  });
   assert.equal(sms.status, 200);
   const contact = (await call(owner, "GET", `/contacts/${sms.body.contactId}`)).body;
   const at = new Date(contact.lastInteractionAt).getTime();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <initializer_list>
+#include <vector>
 
 #include "core/json_util.hpp"
 
@@ -78,39 +80,157 @@ json::value checkBusinessHours(const json::value& v) {
   return json::object{{"schedule", std::move(ranges)}};
 }
 
+namespace {
+
+// Words of a purpose that say how or for whom, not what: a name leaves them out.
+bool isOneOf(std::string_view word, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+// Leading words before the subject: "Please handle", "This inbox is for", "Answer all incoming".
+bool isLeadIn(std::string_view w) {
+  return isOneOf(w,
+                 {"please",   "we",     "i",       "you",     "this",     "inbox",    "is",      "are",       "will",
+                  "should",   "can",    "to",      "for",     "the",      "a",        "an",      "our",       "your",
+                  "my",       "their",  "all",     "any",     "every",    "just",     "mainly",  "mostly",    "it",
+                  "us",       "with",   "care",    "of",      "up",       "incoming", "inbound", "friendly",  "helpful",
+                  "polite",   "warm",   "handle",  "handles", "handling", "answer",   "answers", "answering", "respond",
+                  "responds", "reply",  "replies", "manage",  "manages",  "take",     "takes",   "field",     "deal",
+                  "deals",    "help",   "helps",   "triage",  "route",    "process",  "collect", "qualify",   "receive",
+                  "capture",  "screen", "cover",   "book",    "schedule", "welcome",  "greet",   "chase",     "follow",
+                  "assist",   "be",     "used",    "where"});
+}
+// What the messages are, rather than what they are about.
+bool isGeneric(std::string_view w) {
+  return isOneOf(w, {"question", "questions", "inquiries",     "inquiry", "enquiries", "enquiry", "requests", "request",
+                     "messages", "calls",     "emails",        "e-mails", "texts",     "issues",  "problems", "tickets",
+                     "queries",  "matters",   "conversations", "chats",   "claims",    "things",  "stuff"});
+}
+// Who writes, when it stands before what they write about: "patients' questions".
+bool isAudience(std::string_view w) {
+  return isOneOf(w, {"customers'", "customer's", "patients'", "patient's", "clients'",  "client's",  "callers'",
+                     "people's",   "users'",     "members'",  "guests'",   "visitors'", "customers", "patients",
+                     "clients",    "callers",    "people",    "users",     "visitors",  "guests"});
+}
+// Words that end the subject and begin how or from whom.
+bool endsSubject(std::string_view w) {
+  return isOneOf(w, {"from",   "by",     "in",    "via",   "at", "of",       "so",    "that",
+                     "who",    "which",  "when",  "while", "if", "because",  "using", "through",
+                     "within", "before", "after", "to",    "be", "and then", "then"});
+}
+bool leadsToTopic(std::string_view w) {
+  return isOneOf(w, {"about", "regarding", "concerning", "on", "around", "re", "for", "with"});
+}
+bool joinsItems(std::string_view w) { return isOneOf(w, {",", "and", "&", "or", "/"}); }
+// A list item that adds nothing a name would keep: "and more", "politely".
+bool emptyItem(const std::vector<std::string>& item, const std::vector<std::string>& keys) {
+  if (item.empty()) return true;
+  if (keys.size() == 1 && keys[0].size() > 3 && keys[0].ends_with("ly")) return true;
+  return isOneOf(keys[0], {"more", "others", "other", "anything", "everything", "etc", "so", "similar", "the"}) &&
+         keys.size() <= 2;
+}
+
+}  // namespace
+
 std::string nameFromPurpose(std::string_view purpose) {
-  constexpr size_t kWords = 4, kMaxChars = 40;
-  std::string out;
-  size_t words = 0;
-  std::string word;
-  auto flush = [&] {
-    if (word.empty()) return;
-    if (words < kWords && out.size() + word.size() + 1 <= kMaxChars) {
-      if (!out.empty()) out += ' ';
-      out += word;
-      ++words;
-    } else {
-      words = kWords;
+  constexpr size_t kMaxChars = 40, kMaxItems = 3;
+  // The first clause says what the inbox is for; the rest says how.
+  std::vector<std::string> words, keys;
+  {
+    std::string word;
+    auto flush = [&] {
+      if (word.empty()) return;
+      words.push_back(word);
+      std::string key;
+      for (char ch : word) key += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      keys.push_back(key);
+      word.clear();
+    };
+    for (char ch : purpose) {
+      if (ch == '.' || ch == '!' || ch == '?' || ch == '\n' || ch == ':' || ch == ';' || ch == '(') break;
+      if (ch == ',' || ch == '/' || ch == '&') {
+        flush();
+        word = ch;
+        flush();
+      } else if (std::isspace(static_cast<unsigned char>(ch)) || ch == '"') {
+        flush();
+      } else {
+        word += ch;
+      }
     }
-    word.clear();
-  };
-  for (char ch : purpose) {
-    // The first sentence is what the inbox is for; the rest is how.
-    if (ch == '.' || ch == '!' || ch == '?' || ch == '\n') {
-      flush();
-      break;
-    }
-    if (std::isspace(static_cast<unsigned char>(ch)))
-      flush();
-    else
-      word += ch;
-    if (words >= kWords) break;
+    flush();
   }
-  flush();
-  while (!out.empty() && std::string_view(",;:-").find(out.back()) != std::string_view::npos) out.pop_back();
-  if (out.empty()) return "New Inbox";
-  out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-  return out;
+  size_t at = 0;
+  while (at < keys.size() && (isLeadIn(keys[at]) || joinsItems(keys[at]))) ++at;
+  // The subject runs to the first word that says whom from or how.
+  std::string lastGeneric;
+  auto subject = [&](size_t from) {
+    size_t end = from;
+    while (end < keys.size() && !endsSubject(keys[end]) && !leadsToTopic(keys[end])) ++end;
+    return end;
+  };
+  size_t end = subject(at);
+  // "Customer support inquiries about orders": what stands before the kind of message is the subject;
+  // "patients' questions about billing": with only who asks before it, what follows "about" is.
+  auto meaningful = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+      if (!isGeneric(keys[i]) && !isAudience(keys[i]) && !isLeadIn(keys[i]) && !joinsItems(keys[i])) return true;
+    return false;
+  };
+  for (size_t i = at; i < end; ++i)
+    if (isGeneric(keys[i])) lastGeneric = words[i];
+  if (!meaningful(at, end)) {
+    size_t topic = end;
+    while (topic < keys.size() && !(leadsToTopic(keys[topic]) && keys[topic] != "for" && keys[topic] != "with"))
+      ++topic;
+    if (topic < keys.size()) {
+      at = topic + 1;
+      while (at < keys.size() && isLeadIn(keys[at])) ++at;
+      end = subject(at);
+    }
+  }
+  // The subject as a list: "billing, refunds and more" keeps "Billing and refunds".
+  std::vector<std::vector<std::string>> items(1), itemKeys(1);
+  for (size_t i = at; i < end; ++i) {
+    if (joinsItems(keys[i])) {
+      items.emplace_back();
+      itemKeys.emplace_back();
+      continue;
+    }
+    if (itemKeys.back().empty() && isOneOf(keys[i], {"the", "a", "an", "our", "your", "their", "my", "its"})) continue;
+    if (itemKeys.back().empty() && isAudience(keys[i]) && i + 1 < end && !joinsItems(keys[i + 1])) continue;
+    items.back().push_back(words[i]);
+    itemKeys.back().push_back(keys[i]);
+  }
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < items.size() && kept.size() < kMaxItems; ++i) {
+    auto item = items[i];
+    auto itemKey = itemKeys[i];
+    // "insurance claims", "customer support inquiries": the kind of message goes, the subject stays.
+    while (item.size() > 1 && isGeneric(itemKey.back())) {
+      item.pop_back();
+      itemKey.pop_back();
+    }
+    if (emptyItem(item, itemKey) || (item.size() == 1 && isGeneric(itemKey[0]))) continue;
+    std::string text;
+    for (auto& w : item) text += (text.empty() ? "" : " ") + w;
+    kept.push_back(text);
+  }
+  auto joined = [&](size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n; ++i) out += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + kept[i];
+    return out;
+  };
+  size_t n = kept.size();
+  while (n > 1 && joined(n).size() > kMaxChars) --n;
+  std::string name = n ? joined(n) : lastGeneric;
+  if (name.size() > kMaxChars) {
+    name.resize(kMaxChars);
+    if (auto space = name.rfind(' '); space != std::string::npos && space > 0) name.resize(space);
+  }
+  while (!name.empty() && std::string_view(",;:-'").find(name.back()) != std::string_view::npos) name.pop_back();
+  if (name.empty()) return "New Inbox";
+  name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  return name;
 }
 
 bool mayGrant(std::string_view actorRole, std::string_view role) {

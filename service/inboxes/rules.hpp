@@ -18,8 +18,11 @@ bool isE164(std::string_view v);
 // Answers the value to store (null stays null); throws a 400 ApiError otherwise.
 boost::json::value checkBusinessHours(const boost::json::value& v);
 
-// The name a new inbox gets from the purpose its creator wrote: its first
-// words, without trailing punctuation, capitalised.
+// The name a new inbox gets from the purpose its creator wrote, as a person
+// would name it: the subject of its first clause, without the asking ("Answer
+// patients' questions about billing and insurance claims" is "Billing and
+// insurance"), at most three subjects and 40 characters; "New Inbox" when
+// nothing is left.
 std::string nameFromPurpose(std::string_view purpose);
 
 // Whether the role of `actor` in an inbox lets it give `role` to another member.

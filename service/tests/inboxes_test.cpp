@@ -52,16 +52,35 @@ TEST(InboxRules, ForwardingNumbersMustBeE164) {
     EXPECT_FALSE(inboxes::isE164(bad)) << bad;
 }
 
-TEST(InboxRules, NewInboxIsNamedFromTheFirstWordsOfItsPurpose) {
-  EXPECT_EQ(inboxes::nameFromPurpose("handle customer support inquiries about orders"),
-            "Handle customer support inquiries");
-  EXPECT_EQ(inboxes::nameFromPurpose("Sales. Answer pricing questions."), "Sales");
-  EXPECT_EQ(inboxes::nameFromPurpose("Book appointments, politely"), "Book appointments, politely");
-  EXPECT_EQ(inboxes::nameFromPurpose("Billing, refunds"), "Billing, refunds");
-  EXPECT_EQ(inboxes::nameFromPurpose("Refunds, and more"), "Refunds, and more");
-  EXPECT_EQ(inboxes::nameFromPurpose("Support:\nanything"), "Support");
-  EXPECT_EQ(inboxes::nameFromPurpose("..."), "New Inbox");
-  EXPECT_LE(inboxes::nameFromPurpose(std::string(300, 'x') + " words").size(), 40u);
+TEST(InboxRules, NewInboxIsNamedFromWhatItsPurposeIsAbout) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Answer patients' questions about billing and insurance claims. Be warm.", "Billing and insurance"},
+      {"handle customer support inquiries about orders, returns, and product questions", "Customer support"},
+      {"This inbox is for questions about parking, opening hours and directions",
+       "Parking, opening hours and directions"},
+      {"Wholesale orders from partner clinics. Be brief.", "Wholesale orders"},
+      {"Take bookings for the spa", "Bookings"},
+      {"You are the friendly front desk of Demo Workspace", "Front desk"},
+      {"Sales. Answer pricing questions.", "Sales"},
+      {"Book appointments, politely", "Appointments"},
+      {"Billing, refunds", "Billing and refunds"},
+      {"Refunds, and more", "Refunds"},
+      {"Returns and refunds", "Returns and refunds"},
+      {"Support:\nanything", "Support"},
+      {"Handle incoming calls", "Calls"},  // nothing but the kind of message: that is the name
+      {"...", "New Inbox"},
+      {"   ", "New Inbox"},
+  };
+  for (auto& [purpose, name] : cases) EXPECT_EQ(inboxes::nameFromPurpose(purpose), name) << purpose;
+  // Never longer than a sidebar can show.
+  for (auto long_ : {std::string(300, 'x') + " words", std::string("Answer questions about ") + std::string(60, 'y'),
+                     std::string("Billing, refunds, cancellations, loyalty cards, vouchers and gift certificates")}) {
+    auto name = inboxes::nameFromPurpose(long_);
+    EXPECT_LE(name.size(), 40u) << long_;
+    EXPECT_FALSE(name.empty()) << long_;
+  }
+  EXPECT_EQ(inboxes::nameFromPurpose("Billing, refunds, cancellations, loyalty cards, vouchers and gift certificates"),
+            "Billing, refunds and cancellations");
 }
 
 TEST(InboxRules, OnlyOwnersGrantOwner) {

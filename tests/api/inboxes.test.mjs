@@ -29,7 +29,7 @@ const freeNumber = async () => {
 
 test("creating an inbox makes its agent from the purpose and its creator an owner", async () => {
   const inbox = await createInbox("  Handle customer support inquiries about orders. Be kind.  ");
-  assert.equal(inbox.name, "Handle customer support inquiries");
+  assert.equal(inbox.name, "Customer support");
   assert.deepEqual([inbox.iconColor, inbox.iconName, inbox.status], ["teal", "headset", "active"]);
   assert.equal(inbox.agentTrafficPercent, 100);
 

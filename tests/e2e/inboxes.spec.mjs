@@ -62,9 +62,7 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   await page.getByRole("button", { name: "Create inbox" }).click();
   await expect(page.getByText("Inbox created.")).toBeVisible();
   await expect(page).toHaveURL(/\/inboxes\/[^/]+\/settings$/);
-  const sidebarEntry = page
-    .getByRole("navigation", { name: "Main" })
-    .getByRole("link", { name: "Wholesale orders from partner" });
+  const sidebarEntry = page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Wholesale orders" });
   await expect(sidebarEntry).toBeVisible();
   await expect(sidebarEntry.locator('[data-icon="rocket"][data-color="teal"]')).toBeVisible();
   const settingsChannels = page.getByRole("region", { name: "Channels" });

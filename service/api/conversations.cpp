@@ -283,6 +283,11 @@ json::object reply(Call& c) {
 
   store::Db::Tx tx(c.app.db);
   std::string entity, channelId;
+  // The key the client sent this reply with stays on the message it made.
+  auto withKey = [&](json::object fields) {
+    if (auto key = c.req.header("idempotency-key")) fields["idempotencyKey"] = *key;
+    return fields;
+  };
   json::object msgFields{{"conversationId", conversationId},
                          {"channelType", channel},
                          {"messageAt", at},
@@ -292,15 +297,15 @@ json::object reply(Call& c) {
   if (channel == "sms") {
     entity = "channelSmsMessage";
     auto row = c.app.records.insert(tx, actor, entity,
-                                    {{"direction", "outbound"},
-                                     {"fromNumber", route.from},
-                                     {"toNumber", route.to},
-                                     {"phoneNumberId", route.fromId},
-                                     {"messageBody", message},
-                                     {"contactId", contactId},
-                                     {"conversationId", conversationId},
-                                     {"segmentCount", std::to_string(segmentsOf(message))},
-                                     {"status", "pending"}});
+                                    withKey({{"direction", "outbound"},
+                                             {"fromNumber", route.from},
+                                             {"toNumber", route.to},
+                                             {"phoneNumberId", route.fromId},
+                                             {"messageBody", message},
+                                             {"contactId", contactId},
+                                             {"conversationId", conversationId},
+                                             {"segmentCount", std::to_string(segmentsOf(message))},
+                                             {"status", "pending"}}));
     channelId = text(row, "id");
     msgFields["channelSmsMessageId"] = channelId;
   } else {
@@ -328,7 +333,7 @@ json::object reply(Call& c) {
                         {"status", "pending"}};
     if (!route.fromId.empty()) fields["emailDomainId"] = route.fromId;
     if (!inReplyTo.empty()) fields["inReplyTo"] = inReplyTo;
-    auto row = c.app.records.insert(tx, actor, entity, fields);
+    auto row = c.app.records.insert(tx, actor, entity, withKey(std::move(fields)));
     channelId = text(row, "id");
     c.app.records.setDetails(ws, channelId, {{"textBody", message}, {"conversationId", conversationId}});
     msgFields["channelEmailMessageId"] = channelId;

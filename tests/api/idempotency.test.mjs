@@ -19,15 +19,22 @@ async function logHead(svc, cookie) {
   }
 }
 
-// The ids of the rows each table gained in the change log since `cursor`.
-async function rowsSince(svc, cookie, cursor) {
-  const rows = {};
+// The change-log entries written since `cursor`.
+async function entriesSince(svc, cookie, cursor) {
+  const entries = [];
   for (;;) {
     const page = (await svc.request("GET", `/sync?cursor=${cursor}&limit=1000`, { cookie })).body;
-    for (const e of page.entries) (rows[e.table] ??= new Set()).add(e.rowId);
+    entries.push(...page.entries);
     cursor = page.cursor;
-    if (!page.hasMore) return Object.fromEntries(Object.entries(rows).map(([t, ids]) => [t, ids.size]));
+    if (!page.hasMore) return entries;
   }
+}
+
+// How many rows each table gained.
+function rowCounts(entries) {
+  const rows = {};
+  for (const e of entries) (rows[e.table] ??= new Set()).add(e.rowId);
+  return Object.fromEntries(Object.entries(rows).map(([t, ids]) => [t, ids.size]));
 }
 
 describe("idempotent writes", () => {
@@ -75,6 +82,7 @@ describe("idempotent writes", () => {
         path: `/inboxes/${sales.id}/conversations/${mail.body.conversationId}/reply`,
         body: { channelType: "email", message: "Thanks, we are on it." },
         rows: { channelEmailMessage: 1, conversationMessage: 1 },
+        keptOn: "channelEmailMessage",
       },
     ];
     for (const c of cases) {
@@ -85,11 +93,13 @@ describe("idempotent writes", () => {
       assert.equal(new Set(answers.map((a) => JSON.stringify(a.body))).size, 1, `${c.path}: one answer for all`);
       assert.equal(answers.filter((a) => a.headers["idempotent-replayed"] === "true").length, 7, c.path);
 
-      const rows = await rowsSince(svc, owner, head);
+      const entries = await entriesSince(svc, owner, head);
+      const rows = rowCounts(entries);
       const created = Object.keys(rows).filter((t) => rows[t] && !["activity", "notification"].includes(t));
       assert.ok(created.length > 0, `${c.path} wrote something`);
       for (const table of created) assert.equal(rows[table], 1, `${c.path}: one ${table} row, got ${rows[table]}`);
       for (const [table, n] of Object.entries(c.rows ?? {})) assert.equal(rows[table], n, `${c.path}: ${table}`);
+      if (c.keptOn) assert.equal(entries.find((e) => e.table === c.keptOn).data.idempotencyKey, key, "the key is kept");
     }
   });
 

@@ -20,6 +20,7 @@
 
 #include "api/contact_limits.hpp"
 #include "api/recordings.hpp"
+#include "channels/addresses.hpp"
 #include "channels/store.hpp"
 #include "contacts/interactions.hpp"
 #include "conversations/list.hpp"
@@ -264,11 +265,16 @@ json::object reply(Call& c) {
   auto contact = c.app.records.get(ws, "contact", text(conv, "contactId"));
   if (!live(contact)) throw ApiError(409, "This conversation's contact no longer exists", "NO_ADDRESS");
   auto route = routeReply(c, inboxId, channel, *contact);
-  if (channels::isBlocked(c.app.db, ws, route.to))
-    throw ApiError(403,
-                   channel == "sms" ? "This contact's phone number is on the block list"
-                                    : "This contact's email address is on the block list",
-                   "CONTACT_BLOCKED");
+  std::string what = channel == "sms" ? "This contact's phone number" : "This contact's email address";
+  auto recipient = channels::checkRecipient(c.app.db, ws, channel == "sms" ? "phone" : "email", route.to,
+                                            channels::workspaceCountry(c.app.records, ws));
+  // A spelling the block list cannot read is never sent to: it might be a blocked address.
+  if (recipient.verdict == channels::Recipient::Verdict::Unusable)
+    throw ApiError(422, what + " \"" + route.to + "\" " + recipient.problem + ", so nothing was sent",
+                   "ADDRESS_UNUSABLE");
+  if (recipient.verdict == channels::Recipient::Verdict::Blocked)
+    throw ApiError(403, what + " is on the block list", "CONTACT_BLOCKED");
+  route.to = recipient.address;
   int64_t now = nowMs();
   std::string contactId = text(*contact, "id");
   if (contactLimitReached(c.app, ws, contactId, now))

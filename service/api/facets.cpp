@@ -4,11 +4,19 @@
 //   GET   /facets                          ?includeArchived&targetObjectType
 //   POST  /facets                          create a custom field
 //   PATCH /facets/{id}                     edit (configJson, description, label) or archive (status alone)
+//
+// An edit carries the syncVersion of the field it was made from (required with
+// configJson): one made from an older version answers 409, so a stale copy of
+// the options never replaces newer ones. An option whose value some record
+// holds is not removed (409 naming it) unless the edit says removeOptionsInUse.
 //   POST  /facets/values/batch             write values of one record, all or none
 //   PUT   /facets/{id}/values              write one value of one record
 //   GET   /facets/suggestions              ?targetObjectId&targetObjectType: the pending ones
 //   POST  /facets/suggestions/{id}/approve write the suggested value
 //   POST  /facets/suggestions/{id}/reject
+#include <algorithm>
+#include <map>
+
 #include "api/app.hpp"
 #include "core/json_util.hpp"
 #include "facets/types.hpp"
@@ -63,6 +71,35 @@ json::array writeAndCommit(Call& c, const facets::Target& target, const std::vec
   auto stored = facets::writeValues(c.app.records, tx, c.actor(), target, writes);
   tx.commit();
   return stored;
+}
+
+std::vector<std::pair<std::string, std::string>> optionsOf(const json::value& config) {
+  std::vector<std::pair<std::string, std::string>> out;  // value, label
+  auto* options = config.is_object() ? config.as_object().if_contains("options") : nullptr;
+  if (options && options->is_array())
+    for (auto& o : options->as_array())
+      if (o.is_object()) out.emplace_back(text(o.as_object(), "value"), text(o.as_object(), "label"));
+  return out;
+}
+
+// A record's value that no option names any more would show as a bare value
+// and match no filter; that is for the user to choose, never a side effect.
+void refuseRemovingOptionsInUse(Call& c, const json::object& def, const json::value& edited) {
+  auto kept = optionsOf(edited);
+  std::vector<std::string> removed;
+  std::map<std::string, std::string> labels;
+  for (auto& [value, label] : optionsOf(def.at("configJson"))) {
+    bool stays = std::any_of(kept.begin(), kept.end(), [&](auto& k) { return k.first == value; });
+    if (!stays) removed.push_back(value), labels[value] = label;
+  }
+  if (removed.empty()) return;
+  auto inUse = facets::optionValuesInUse(c.app.db, c.workspaceId(), text(def, "id"), removed);
+  if (inUse.empty()) return;
+  std::string list;
+  for (auto& [value, count] : inUse)
+    list += (list.empty() ? "" : ", ") +
+            ("\"" + labels[value] + "\" (" + std::to_string(count) + (count == 1 ? " record)" : " records)"));
+  throw ApiError(409, "Options in use cannot be removed: " + list + ".", "OPTION_IN_USE");
 }
 
 http::Response listDefinitions(Call& c) {
@@ -130,10 +167,19 @@ http::Response changeDefinition(Call& c) {
     bool hasDescription = f.has("description");
     auto description = f.optString("description", 100000);
     const json::value* config = f.optValue("configJson");
+    auto basedOn = f.optInt("syncVersion");
+    bool removeOptionsInUse = f.optBool("removeOptionsInUse").value_or(false);
     f.finish();
     if (text(def, "storage") == "static_field")
       throw ApiError(403, "Built-in fields that live on the record cannot be edited.");
     if (text(def, "status") == "archived") throw ApiError(409, "Unarchive this field before editing.");
+    if (config && !basedOn)
+      throw ApiError(400, "A change of configJson needs the syncVersion of the field it was made from.");
+    if (basedOn && *basedOn != def.at("syncVersion").to_number<int64_t>())
+      throw ApiError(409,
+                     "Someone else changed this field since you opened it. Open it again to see their changes, then "
+                     "make yours.",
+                     "FIELD_CHANGED");
     if (label) changes["label"] = facets::checkLabel(*label);
     if (hasDescription) {
       auto d = facets::checkDescription(description);
@@ -143,6 +189,7 @@ http::Response changeDefinition(Call& c) {
       std::string dataType = text(def, "dataType");
       json::value edited = facets::checkConfig(dataType, text(def, "targetObjectType"), *config);
       facets::checkConfigEdit(dataType, def.at("configJson"), edited);
+      if (!removeOptionsInUse) refuseRemovingOptionsInUse(c, def, edited);
       changes["configJson"] = edited;
     }
     if (changes.empty()) return http::Response::json(200, def);

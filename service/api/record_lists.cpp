@@ -32,7 +32,7 @@ json::array filterParams(const http::Request& req) {
     if (key != "facetFilters" || value.empty()) continue;
     if (value.size() > kMaxFilterText) throw ApiError(400, "facetFilters is too long");
     json::error_code ec;
-    auto parsed = json::parse(value, ec);
+    auto parsed = parseJson(value, ec);
     if (ec) throw ApiError(400, "facetFilters must be a JSON list of filters");
     if (parsed.is_array())
       for (auto& f : parsed.as_array()) out.push_back(f);

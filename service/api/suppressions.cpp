@@ -5,8 +5,10 @@
 //   DELETE /channels/suppressions/{id}
 //
 // Entries live only in the service (they are not synced). E-mail addresses are
-// kept lower-cased and numbers as "+" and digits, so one address has one entry.
+// kept in their normal form lower-cased and numbers in E.164 (national forms
+// read in the workspace's country), so one address has one entry whatever its spelling.
 #include "api/contact_limits.hpp"
+#include "channels/addresses.hpp"
 #include "channels/store.hpp"
 #include "core/clock.hpp"
 #include "core/limits.hpp"
@@ -114,7 +116,8 @@ void addSuppressionRoutes(Routes& r) {
     std::string identifier = f.requireString("identifier", 1000);
     std::string reason = checkReason(f.optString("reason", 40).value_or("manual"));
     f.finish();
-    auto s = channels::addSuppression(c.app.db, c.workspaceId(), type, identifier, reason);
+    auto s = channels::addSuppression(c.app.db, c.workspaceId(), type, identifier, reason,
+                                      channels::workspaceCountry(c.app.records, c.workspaceId()));
     return http::Response::json(200, s.toJson());
   });
 

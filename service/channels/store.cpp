@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "channels/addresses.hpp"
 #include "core/clock.hpp"
 #include "core/ids.hpp"
 #include "core/json_util.hpp"
@@ -11,12 +12,48 @@ namespace json = boost::json;
 
 namespace tsr::channels {
 
+namespace {
+
+// Entries are matched by the normal form of their address, kept beside the
+// identifier as it was stored. Entries written before there was one get it
+// here; one that has no normal form matches its own spelling only.
+void addMatchKeys(store::Db& db) {
+  bool has = false;
+  {
+    store::Stmt columns(db.handle(), "PRAGMA table_info(suppressions)");
+    while (columns.step()) has = has || columns.getText(1) == "matchKey";
+  }
+  if (!has) db.exec("ALTER TABLE suppressions ADD COLUMN matchKey TEXT");
+  db.exec("CREATE INDEX IF NOT EXISTS suppressions_match ON suppressions (workspaceId, channelType, matchKey)");
+  std::vector<std::pair<std::string, std::string>> keys;
+  {
+    store::Stmt rows(db.handle(), "SELECT id, channelType, identifier FROM suppressions WHERE matchKey IS NULL");
+    while (rows.step()) {
+      std::string key;
+      try {
+        // Older entries were refused unless international, so no country is needed to read them.
+        key = blockKey(rows.getText(1), rows.getText(2), "US");
+      } catch (const ApiError&) {
+        key = lowercase(trim(rows.getText(2)));
+      }
+      keys.emplace_back(rows.getText(0), key);
+    }
+  }
+  if (keys.empty()) return;
+  store::Db::Tx tx(db);
+  for (auto& [id, key] : keys) db.prepare("UPDATE suppressions SET matchKey = ? WHERE id = ?").bindAll(key, id).run();
+  tx.commit();
+}
+
+}  // namespace
+
 void createTables(store::Db& db) {
   db.exec(R"SQL(
 CREATE TABLE IF NOT EXISTS suppressions (
   id TEXT PRIMARY KEY, workspaceId TEXT NOT NULL, channelType TEXT NOT NULL, identifier TEXT NOT NULL,
   reason TEXT NOT NULL, suppressedAt TEXT NOT NULL, UNIQUE (workspaceId, channelType, identifier));
 )SQL");
+  addMatchKeys(db);
   // Purchases check ownership first, inside their transaction; this makes a
   // second owner impossible whatever path writes the row.
   try {
@@ -48,28 +85,15 @@ std::string checkChannelType(std::string_view channelType) {
   return std::string(channelType);
 }
 
-std::string normalizeIdentifier(std::string_view channelType, std::string_view raw) {
-  std::string text = trim(raw);
-  if (text.empty()) throw ApiError(400, "Enter an email address or phone number to block");
+std::string blockKey(std::string_view channelType, std::string_view raw, std::string_view country) {
   if (channelType == "email") {
-    limits::checkText(text, limits::kEmail, "The email address");
-    if (!looksLikeEmail(text)) throw ApiError(400, "Enter a valid email address");
-    return lowercase(text);
+    auto email = normalizeEmail(raw);
+    if (!email.ok()) throw ApiError(400, "The email address " + email.problem + ".");
+    return lowercase(email.address);
   }
-  // Separators people type between digits carry no meaning.
-  std::string number;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= '0' && c <= '9')
-      number += c;
-    else if (c == '+' && i == 0)
-      number += c;
-    else if (c != ' ' && c != '-' && c != '.' && c != '(' && c != ')')
-      throw ApiError(400, "Enter a phone number in international form, such as +14155550123");
-  }
-  if (number.size() < 9 || number.size() > 16 || number[0] != '+' || number[1] == '0')
-    throw ApiError(400, "Enter a phone number in international form, such as +14155550123");
-  return number;
+  auto phone = normalizePhone(raw, country);
+  if (!phone.ok()) throw ApiError(400, "The phone number " + phone.problem + ".");
+  return phone.address;
 }
 
 namespace {
@@ -81,16 +105,26 @@ Suppression readSuppression(store::Stmt& st) {
 }  // namespace
 
 Suppression addSuppression(store::Db& db, const std::string& workspaceId, const std::string& channelType,
-                           const std::string& identifier, const std::string& reason) {
-  Suppression s{newId("sup"), workspaceId, checkChannelType(channelType), normalizeIdentifier(channelType, identifier),
-                reason,       isoNow()};
-  db.prepare(
-        "INSERT OR IGNORE INTO suppressions (id, workspaceId, channelType, identifier, reason, suppressedAt) VALUES "
-        "(?, "
-        "?, ?, ?, ?, ?)")
-      .bindAll(s.id, s.workspaceId, s.channelType, s.identifier, s.reason, s.suppressedAt)
-      .run();
-  if (db.changes() != 1) throw ApiError(409, s.identifier + " is already blocked", "ALREADY_BLOCKED");
+                           const std::string& identifier, const std::string& reason, std::string_view country) {
+  checkChannelType(channelType);
+  std::string key = blockKey(channelType, identifier, country);
+  Suppression s{newId("sup"), workspaceId, channelType, key, reason, isoNow()};
+  store::Db::Tx tx(db);
+  // An older entry may hold another spelling of the same address.
+  auto& existing = db.prepare("SELECT 1 FROM suppressions WHERE workspaceId = ? AND channelType = ? AND matchKey = ?");
+  existing.bindAll(workspaceId, channelType, key);
+  bool blocked = existing.step();
+  existing.reset();
+  if (!blocked) {
+    db.prepare(
+          "INSERT OR IGNORE INTO suppressions (id, workspaceId, channelType, identifier, reason, suppressedAt, "
+          "matchKey) VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(s.id, s.workspaceId, s.channelType, s.identifier, s.reason, s.suppressedAt, key)
+        .run();
+    blocked = db.changes() != 1;
+  }
+  if (blocked) throw ApiError(409, s.identifier + " is already blocked", "ALREADY_BLOCKED");
+  tx.commit();
   return s;
 }
 
@@ -114,19 +148,16 @@ bool removeSuppression(store::Db& db, const std::string& workspaceId, const std:
   return db.changes() == 1;
 }
 
-bool isBlocked(store::Db& db, const std::string& workspaceId, std::string_view address) {
-  std::string type = address.find('@') != std::string_view::npos ? "email" : "phone";
-  std::string identifier;
-  try {
-    identifier = normalizeIdentifier(type, address);
-  } catch (const ApiError&) {
-    return false;
-  }
-  auto& st = db.prepare("SELECT 1 FROM suppressions WHERE workspaceId = ? AND channelType = ? AND identifier = ?");
-  st.bindAll(workspaceId, type, identifier);
+Recipient checkRecipient(store::Db& db, const std::string& workspaceId, std::string_view channelType,
+                         std::string_view address, std::string_view country) {
+  auto normal = channelType == "email" ? normalizeEmail(address) : normalizePhone(address, country);
+  if (!normal.ok()) return {Recipient::Verdict::Unusable, "", normal.problem};
+  std::string key = channelType == "email" ? lowercase(normal.address) : normal.address;
+  auto& st = db.prepare("SELECT 1 FROM suppressions WHERE workspaceId = ? AND channelType = ? AND matchKey = ?");
+  st.bindAll(workspaceId, std::string(channelType), key);
   bool blocked = st.step();
   st.reset();
-  return blocked;
+  return {blocked ? Recipient::Verdict::Blocked : Recipient::Verdict::Send, normal.address, ""};
 }
 
 }  // namespace tsr::channels

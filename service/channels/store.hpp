@@ -28,24 +28,34 @@ struct Suppression {
   boost::json::object toJson() const;
 };
 
-// The form an address is kept and compared in: e-mail lower-cased, phone
-// numbers as "+" and digits. Throws ApiError(400) when it is not one.
-std::string normalizeIdentifier(std::string_view channelType, std::string_view raw);
+// The form an entry is matched in: an e-mail address in normal form and
+// lower-cased whole (a block list errs on the side of blocking), a phone number
+// in E.164 with national forms read in `country`. Throws ApiError(400) with the
+// reason when the text is neither.
+std::string blockKey(std::string_view channelType, std::string_view raw, std::string_view country);
 // "email" or "phone"; throws ApiError(400) otherwise.
 std::string checkChannelType(std::string_view channelType);
 
-// Adds an entry; ApiError(409) when the workspace already blocks it.
+// Adds an entry; ApiError(409) when the workspace already blocks that address in any spelling.
+// `country` reads national numbers; an international one needs none.
 Suppression addSuppression(store::Db& db, const std::string& workspaceId, const std::string& channelType,
-                           const std::string& identifier, const std::string& reason);
+                           const std::string& identifier, const std::string& reason, std::string_view country = "US");
 // The workspace's entries, newest first; `search` keeps identifiers that hold it, ignoring case.
 std::vector<Suppression> listSuppressions(store::Db& db, const std::string& workspaceId,
                                           const std::optional<std::string>& channelType, const std::string& search);
 // False when the workspace has no such entry.
 bool removeSuppression(store::Db& db, const std::string& workspaceId, const std::string& id);
 
-// Whether a send to this address must not happen: every message the service
-// sends (replies, campaigns) asks first. An address with "@" is an e-mail
-// address, anything else a phone number; one that is neither is not blocked.
-bool isBlocked(store::Db& db, const std::string& workspaceId, std::string_view address);
+// What a send to an address may do. Every message the service sends asks
+// first and sends only to `address`, the normal form; an address that has
+// none is never sent to.
+struct Recipient {
+  enum class Verdict { Send, Blocked, Unusable } verdict;
+  std::string address;  // the normal form (Send and Blocked)
+  std::string problem;  // why there is none (Unusable)
+};
+// `channelType` is "email" or "phone"; national numbers are read in `country`.
+Recipient checkRecipient(store::Db& db, const std::string& workspaceId, std::string_view channelType,
+                         std::string_view address, std::string_view country);
 
 }  // namespace tsr::channels

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/limits.hpp"
+
 namespace json = boost::json;
 
 namespace tsr {
@@ -9,9 +11,10 @@ namespace tsr {
 Fields Fields::parse(std::string_view body) {
   if (body.empty()) throw ApiError(400, "Request body must be a JSON object");
   json::error_code ec;
-  json::parse_options opt;
-  opt.max_depth = 64;
-  json::value v = json::parse(body, ec, {}, opt);
+  json::value v = parseJson(body, ec);
+  if (ec == json::error::too_deep)
+    throw ApiError(400, "The request body is nested too deeply (at most " + std::to_string(limits::kJsonDepth) +
+                            " levels of lists and objects).");
   if (ec) throw ApiError(400, "Malformed JSON body");
   if (!v.is_object()) throw ApiError(400, "Request body must be a JSON object");
   return Fields(std::move(v.as_object()));
@@ -76,6 +79,12 @@ void Fields::finish() const {
   for (auto& kv : obj_) {
     if (!used_.count(kv.key())) throw ApiError(400, "Unknown field: " + std::string(kv.key()));
   }
+}
+
+json::value parseJson(std::string_view text, json::error_code& ec) {
+  json::parse_options opt;
+  opt.max_depth = limits::kJsonDepth;
+  return json::parse(text, ec, {}, opt);
 }
 
 std::string toJson(const json::value& v) { return json::serialize(v); }

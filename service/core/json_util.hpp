@@ -41,6 +41,10 @@ class Fields {
   std::set<std::string, std::less<>> used_;
 };
 
+// JSON text parsed with the one nesting limit (limits::kJsonDepth) that requests
+// and stored documents share; `ec` says why when the text is malformed or deeper.
+boost::json::value parseJson(std::string_view text, boost::json::error_code& ec);
+
 std::string toJson(const boost::json::value& v);
 boost::json::object errorBody(std::string_view message, std::string_view code = {});
 // Simple e-mail shape check: one @, something on each side, a dot in the domain, no spaces.

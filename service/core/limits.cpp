@@ -1,6 +1,8 @@
 #include "core/limits.hpp"
 
+#include <algorithm>
 #include <boost/json.hpp>
+#include <vector>
 
 #include "core/json_util.hpp"
 
@@ -20,8 +22,29 @@ void checkText(std::string_view text, size_t maxCharacters, std::string_view wha
 }
 
 void checkDocument(const boost::json::value& v, size_t maxBytes, std::string_view what) {
+  if (depth(v) > kJsonDepth)
+    throw ApiError(400,
+                   std::string(what) + " is nested too deeply (at most " + std::to_string(kJsonDepth) + " levels).");
   if (boost::json::serialize(v).size() > maxBytes)
     throw ApiError(400, std::string(what) + " is too large (at most " + std::to_string(maxBytes / 1024) + " KB).");
+}
+
+size_t depth(const boost::json::value& v) {
+  // Iterative, so no document can exhaust the stack on its way to being measured.
+  size_t deepest = 0;
+  std::vector<std::pair<const boost::json::value*, size_t>> pending{{&v, 0}};
+  while (!pending.empty()) {
+    auto [value, above] = pending.back();
+    pending.pop_back();
+    if (value->is_array()) {
+      deepest = std::max(deepest, above + 1);
+      for (auto& item : value->as_array()) pending.emplace_back(&item, above + 1);
+    } else if (value->is_object()) {
+      deepest = std::max(deepest, above + 1);
+      for (auto& kv : value->as_object()) pending.emplace_back(&kv.value(), above + 1);
+    }
+  }
+  return deepest;
 }
 
 }  // namespace tsr::limits

@@ -24,6 +24,10 @@ inline constexpr size_t kPhone = 64;          // a phone number as typed
 inline constexpr size_t kPreferenceValueBytes = 16 * 1024;  // one key of a preferences document
 inline constexpr size_t kDocumentBytes = 64 * 1024;         // a preferences document, a configJson, a valueJson
 
+// Nesting of JSON: a request deeper than this is refused, and as every stored
+// document arrived inside a request, every stored document reads back.
+inline constexpr size_t kJsonDepth = 64;
+
 // Lists.
 inline constexpr size_t kSelectOptions = 200;  // options of a select field
 inline constexpr size_t kListValues = 200;     // entries of a multi-select or multi-reference value
@@ -33,7 +37,10 @@ inline constexpr size_t kBatchItems = 500;     // write items in one batch
 size_t characters(std::string_view text);
 // Throws ApiError(400) "<what> is too long (at most N characters)." when it is.
 void checkText(std::string_view text, size_t maxCharacters, std::string_view what);
-// Throws ApiError(400) "<what> is too large (at most N KB)." when the serialized value is.
+// Throws ApiError(400) "<what> is too large (at most N KB)." when the serialized value is,
+// and "<what> is nested too deeply (at most N levels)." when it is deeper than kJsonDepth.
 void checkDocument(const boost::json::value& v, size_t maxBytes, std::string_view what);
+// Levels of arrays and objects: 0 for a scalar, 1 for [] or {"a": 1}.
+size_t depth(const boost::json::value& v);
 
 }  // namespace tsr::limits

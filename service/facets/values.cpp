@@ -1,9 +1,11 @@
 #include "facets/values.hpp"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
 
+#include "channels/addresses.hpp"
 #include "core/clock.hpp"
 #include "core/json_util.hpp"
 #include "core/limits.hpp"
@@ -70,6 +72,19 @@ json::object staticValue(const json::object& def, const json::object& record, co
   return v;
 }
 
+// Phone numbers and e-mail addresses are kept in their normal form, so sends
+// and the block list compare one spelling. A value that has none (a number
+// still being typed) is kept as it came; nothing is ever sent to it.
+void keepNormalAddress(json::object& columns, std::string_view dataType,
+                       const std::function<const std::string&()>& country) {
+  if (dataType != "telephone" && dataType != "email") return;
+  auto* v = columns.if_contains("valueText");
+  if (!v || !v->is_string()) return;
+  auto normal = dataType == "email" ? channels::normalizeEmail(v->as_string())
+                                    : channels::normalizePhone(v->as_string(), country());
+  if (normal.ok()) *v = normal.address;
+}
+
 struct Planned {
   json::object def;
   std::optional<json::object> columns;  // nullopt: clear
@@ -124,6 +139,7 @@ json::array writeValues(store::Records& records, store::Db::Tx& tx, const store:
 
   // Everything is checked before the first write.
   std::vector<Planned> plan;
+  std::string country;  // read once, for the first phone number
   std::set<std::string> seen;
   for (auto& w : writes) {
     if (!seen.insert(w.facetDefinitionId).second)
@@ -146,6 +162,10 @@ json::array writeValues(store::Records& records, store::Db::Tx& tx, const store:
     if (!w.value.is_null()) {
       std::vector<std::string> references;
       p.columns = checkValue(*def, w.key, w.value, references);
+      keepNormalAddress(*p.columns, text(*def, "dataType"), [&]() -> const std::string& {
+        if (country.empty()) country = channels::workspaceCountry(records, ws);
+        return country;
+      });
       if (w.address && text(*def, "dataType") == "address") {
         limits::checkDocument(*w.address, limits::kDocumentBytes, field + "'s address");
         (*p.columns)["valueJson"] = *w.address;
@@ -205,6 +225,23 @@ json::array writeValues(store::Records& records, store::Db::Tx& tx, const store:
     json::object fields = *p.columns;
     fields["resolvedAt"] = isoNow();
     out.push_back(records.update(tx, actor, "facetValue", text(it->second, "id"), fields));
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, int64_t>> optionValuesInUse(store::Db& db, const std::string& ws,
+                                                               const std::string& definitionId,
+                                                               const std::vector<std::string>& values) {
+  auto& st = db.prepare(
+      "SELECT count(DISTINCT \"targetObjectId\") FROM \"facet_values\" WHERE \"facetDefinitionId\" = ?1 AND "
+      "\"deletedAt\" IS NULL AND \"workspaceId\" = ?2 AND (\"valueText\" = ?3 OR EXISTS (SELECT 1 FROM "
+      "json_each(\"valueTextArray\") WHERE value = ?3))");
+  std::vector<std::pair<std::string, int64_t>> out;
+  for (auto& value : values) {
+    st.bindAll(definitionId, ws, value);
+    int64_t n = st.step() ? st.getInt(0) : 0;
+    st.reset();
+    if (n > 0) out.emplace_back(value, n);
   }
   return out;
 }

@@ -39,6 +39,12 @@ boost::json::object requireRecord(store::Records& records, const std::string& wo
 boost::json::array writeValues(store::Records& records, store::Db::Tx& tx, const store::Actor& actor,
                                const Target& target, const std::vector<ValueWrite>& writes);
 
+// How many records hold each of `values` in the select field `definitionId`;
+// values that no record holds are left out.
+std::vector<std::pair<std::string, int64_t>> optionValuesInUse(store::Db& db, const std::string& workspaceId,
+                                                               const std::string& definitionId,
+                                                               const std::vector<std::string>& values);
+
 // The record's facet values: its stored ones, plus one for each built-in field
 // whose column holds a value, so screens read every property the same way.
 boost::json::array recordFacetValues(store::Records& records, const std::string& workspaceId,

@@ -4,6 +4,7 @@
 
 #include "core/clock.hpp"
 #include "core/json_util.hpp"
+#include "core/limits.hpp"
 
 namespace json = boost::json;
 
@@ -108,8 +109,10 @@ json::value columnToJson(const ColumnDef& c, const Stmt& s, int col) {
     case ColumnType::Json:
     case ColumnType::TextArray: {
       json::error_code ec;
-      auto v = json::parse(s.getText(col), ec);
-      return ec ? json::value(nullptr) : v;
+      auto v = parseJson(s.getText(col), ec);
+      // Reading it as null would let the next save write the loss over it.
+      if (ec) throw ApiError(500, "The stored " + c.name + " could not be read (" + ec.message() + ")");
+      return v;
     }
     default:
       return json::value(s.getText(col));
@@ -168,6 +171,9 @@ SqlValue jsonToColumn(const ColumnDef& c, const json::value& v) {
         if (!e.is_string()) throw bad("a list of text");
       return json::serialize(v);
     case ColumnType::Json:
+      if (limits::depth(v) > limits::kJsonDepth)
+        throw ApiError(400, "Field " + c.name + " is nested too deeply (at most " + std::to_string(limits::kJsonDepth) +
+                                " levels).");
       return json::serialize(v);
   }
   throw bad("valid");

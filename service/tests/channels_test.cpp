@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "api/contact_limits.hpp"
+#include "channels/addresses.hpp"
 #include "channels/archiving.hpp"
 #include "channels/dns.hpp"
 #include "channels/numbers.hpp"
@@ -202,31 +203,116 @@ TEST(Domains, LookupsFindTheRecordsAsTheyPropagate) {
   EXPECT_EQ(channels::dnsCompleteAt("example.com", 100), 100 + channels::kMailFromSeenAfterMs);
 }
 
-TEST_F(ChannelsFixture, TheBlockListKeepsOneEntryPerAddressAndEverySendCanAskIt) {
-  channels::addSuppression(app.db, "ws_1", "email", " Jane.Doe@Example.com ", "manual");
-  channels::addSuppression(app.db, "ws_1", "phone", "+1 (415) 765-0123", "manual");
-  EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "email", "jane.doe@example.COM", "manual"); }), 409);
-  EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "phone", "+14157650123", "bounce"); }), 409);
-  EXPECT_NO_THROW(channels::addSuppression(app.db, "ws_2", "email", "jane.doe@example.com", "manual"));
+TEST_F(ChannelsFixture, TheBlockListKeepsOneEntryPerAddressInAnySpelling) {
+  channels::addSuppression(app.db, "ws_1", "email", " Jane.Doe@Example.com ", "manual", "US");
+  channels::addSuppression(app.db, "ws_1", "phone", "+1 (512) 555-0142", "manual", "US");
+  EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "email", "jane.doe@example.COM", "manual", "US"); }),
+            409);
+  EXPECT_EQ(
+      status([&] { channels::addSuppression(app.db, "ws_1", "email", "Jane <jane.doe@example.com.>", "x", "US"); }),
+      409);
+  EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "phone", "512.555.0142", "bounce", "US"); }), 409);
+  EXPECT_NO_THROW(channels::addSuppression(app.db, "ws_2", "email", "jane.doe@example.com", "manual", "US"));
+  auto listed = channels::listSuppressions(app.db, "ws_1", "phone", "");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].identifier, "+15125550142") << "kept in the form every spelling is compared in";
 
+  for (auto* bad : {"not-an-email", "a@b", "", "Jane <>"})
+    EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "email", bad, "manual", "US"); }), 400) << bad;
+  for (auto* bad : {"call me maybe", "+0123456789", "+1234", "(512) 555"})
+    EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "phone", bad, "manual", "US"); }), 400) << bad;
+  EXPECT_EQ(refusal([&] { channels::addSuppression(app.db, "ws_1", "phone", "(512) 555", "manual", "US"); }),
+            "The phone number is too short to be a phone number.");
+  EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "fax", "+15125550142", "manual", "US"); }), 400);
+}
+
+// Every spelling of a blocked address is blocked, and a send to a spelling that
+// cannot be read is never made: it might be a blocked address.
+TEST_F(ChannelsFixture, EverySpellingOfABlockedAddressIsRefused) {
+  channels::addSuppression(app.db, "ws_1", "phone", "+15125550142", "manual", "US");
+  channels::addSuppression(app.db, "ws_1", "email", "jane.doe@example.com", "manual", "US");
+  using V = channels::Recipient::Verdict;
   struct Case {
-    const char* ws;
-    const char* address;
-    bool blocked;
+    const char* channel;
+    const char* spelling;
+    V verdict;
+    const char* sentTo;  // the normal form, for the verdicts that have one
   };
   const Case cases[] = {
-      {"ws_1", "JANE.DOE@example.com", true}, {"ws_1", "+1 415-765-0123", true},
-      {"ws_1", "+14157650123", true},         {"ws_1", "john@example.com", false},
-      {"ws_1", "+14157650124", false},        {"ws_3", "jane.doe@example.com", false},
-      {"ws_1", "not an address", false},
+      {"phone", "+15125550142", V::Blocked, "+15125550142"},
+      {"phone", "(512) 555-0142", V::Blocked, "+15125550142"},
+      {"phone", "512.555.0142", V::Blocked, "+15125550142"},
+      {"phone", "5125550142", V::Blocked, "+15125550142"},
+      {"phone", "15125550142", V::Blocked, "+15125550142"},
+      {"phone", "1-512-555-0142", V::Blocked, "+15125550142"},
+      {"phone", "+1 512 555 0142 ext. 12", V::Blocked, "+15125550142"},
+      {"phone", "(512) 555-0142 x12", V::Blocked, "+15125550142"},
+      {"phone", "0015125550142", V::Blocked, "+15125550142"},
+      {"phone", "011 1 512 555 0142", V::Blocked, "+15125550142"},
+      {"phone", "\u00a0+1 512-555-0142\u00a0", V::Blocked, "+15125550142"},
+      {"phone", "(512) 555-0143", V::Send, "+15125550143"},
+      {"phone", "(512) 555", V::Unusable, ""},
+      {"phone", "call me", V::Unusable, ""},
+      {"phone", "+1512555", V::Unusable, ""},
+      {"email", "jane.doe@example.com", V::Blocked, "jane.doe@example.com"},
+      {"email", "jane.doe@example.com.", V::Blocked, "jane.doe@example.com"},
+      {"email", "<jane.doe@example.com>", V::Blocked, "jane.doe@example.com"},
+      {"email", "Jane Doe <jane.doe@example.com>", V::Blocked, "jane.doe@example.com"},
+      {"email", "\"Doe, Jane\" <Jane.Doe@EXAMPLE.com>", V::Blocked, "Jane.Doe@example.com"},
+      {"email", "jane.doe@example.com\u00a0", V::Blocked, "jane.doe@example.com"},
+      {"email", "  JANE.DOE@Example.Com  ", V::Blocked, "JANE.DOE@example.com"},
+      {"email", "mailto:jane.doe@example.com", V::Blocked, "jane.doe@example.com"},
+      {"email", "john@example.com", V::Send, "john@example.com"},
+      {"email", "jane.doe@", V::Unusable, ""},
+      {"email", "Jane Doe", V::Unusable, ""},
   };
-  for (auto& c : cases) EXPECT_EQ(channels::isBlocked(app.db, c.ws, c.address), c.blocked) << c.ws << " " << c.address;
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.channel) + " " + c.spelling);
+    auto r = channels::checkRecipient(app.db, "ws_1", c.channel, c.spelling, "US");
+    EXPECT_EQ(r.verdict, c.verdict);
+    EXPECT_EQ(r.address, c.sentTo);
+    EXPECT_EQ(r.problem.empty(), c.verdict != V::Unusable);
+  }
+  auto elsewhere = channels::checkRecipient(app.db, "ws_3", "phone", "(512) 555-0142", "US");
+  EXPECT_EQ(elsewhere.verdict, V::Send) << "another workspace's block list does not apply";
+}
 
-  for (auto* bad : {"not-an-email", "a@b", ""})
-    EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "email", bad, "manual"); }), 400) << bad;
-  for (auto* bad : {"4157650123", "+1 415 CALL NOW", "+0123456789", "+1234"})
-    EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "phone", bad, "manual"); }), 400) << bad;
-  EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "fax", "+14157650123", "manual"); }), 400);
+TEST(Addresses, NationalNumbersAreReadInTheWorkspacesCountry) {
+  EXPECT_EQ(channels::normalizePhone("020 7946 0018", "GB").address, "+442079460018");
+  EXPECT_FALSE(channels::normalizePhone("020 7946 0018", "US").ok());
+  EXPECT_EQ(channels::normalizePhone("00 44 20 7946 0018", "US").address, "+442079460018");
+  EXPECT_EQ(channels::normalizePhone("(416) 555-0199", "CA").address, "+14165550199");
+  EXPECT_EQ(channels::countryOfTimeZone("America/Chicago"), "US");
+  EXPECT_EQ(channels::countryOfTimeZone("America/Toronto"), "CA");
+  EXPECT_EQ(channels::countryOfTimeZone("Europe/London"), "GB");
+  EXPECT_EQ(channels::countryOfTimeZone("Mars/Olympus_Mons"), "");
+}
+
+TEST_F(ChannelsFixture, TheWorkspacesCountryIsThatOfItsTimeZone) {
+  EXPECT_EQ(channels::workspaceCountry(app.records, "ws_1"), "CA") << "the default zone is America/Toronto";
+  put("ws_1", "workspacePreference", {{"data", json::object{{"timezone", "Europe/London"}}}});
+  EXPECT_EQ(channels::workspaceCountry(app.records, "ws_1"), "GB");
+  put("ws_2", "workspacePreference", {{"data", json::object{{"timezone", "Etc/UTC"}}}});
+  EXPECT_EQ(channels::workspaceCountry(app.records, "ws_2"), "US") << "a zone of no country: the phone input's own";
+}
+
+TEST_F(ChannelsFixture, EntriesStoredBeforeNormalFormsStillMatch) {
+  // Rows as the block list kept them before: international numbers with their
+  // separators stripped, lower-cased e-mail that could end in the domain's dot.
+  app.db.exec(
+      "INSERT INTO suppressions (id, workspaceId, channelType, identifier, reason, suppressedAt) VALUES "
+      "('sup_a', 'ws_1', 'phone', '+15125550142', 'manual', '2026-01-01T00:00:00.000Z'), "
+      "('sup_b', 'ws_1', 'email', 'old@example.com.', 'bounce', '2026-01-01T00:00:00.000Z'), "
+      "('sup_c', 'ws_1', 'email', 'garbage', 'manual', '2026-01-01T00:00:00.000Z')");
+  channels::createTables(app.db);
+  using V = channels::Recipient::Verdict;
+  EXPECT_EQ(channels::checkRecipient(app.db, "ws_1", "phone", "(512) 555-0142", "US").verdict, V::Blocked);
+  EXPECT_EQ(channels::checkRecipient(app.db, "ws_1", "email", "Old <OLD@example.com>", "US").verdict, V::Blocked);
+  auto kept = channels::listSuppressions(app.db, "ws_1", "email", "");
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](auto& s) { return s.identifier == "old@example.com."; }))
+      << "the stored identifier is shown as it was";
+  EXPECT_EQ(status([&] { channels::addSuppression(app.db, "ws_1", "phone", "512-555-0142", "manual", "US"); }), 409);
 }
 
 TEST_F(ChannelsFixture, BlockListSearchTakesTheTextLiterally) {

@@ -115,10 +115,16 @@ describe("field definitions", () => {
       [tier.id, { status: "archived", label: "X" }, 400, /on its own/],
       [tier.id, { status: "gone" }, 400, /active or archived/],
       [tier.id, { dataType: "text" }, 400, /Unknown field: dataType/],
-      [tier.id, { configJson: { options: [{ label: "Gold", value: "gold" }] } }, 400, /cannot be removed/],
+      [
+        tier.id,
+        { syncVersion: tier.syncVersion, configJson: { options: [{ label: "Gold", value: "gold" }] } },
+        400,
+        /cannot be removed/,
+      ],
       [
         tier.id,
         {
+          syncVersion: tier.syncVersion,
           configJson: {
             options: [
               { label: "Gold", value: "gold" },
@@ -138,6 +144,7 @@ describe("field definitions", () => {
     }
     // Options may grow, be relabelled and recoloured; the built-in Type field takes new options too.
     const grown = await ok(owner, "PATCH", `/facets/${tier.id}`, {
+      syncVersion: tier.syncVersion,
       label: " Loyalty tier ",
       description: "How often they come",
       configJson: {
@@ -151,6 +158,7 @@ describe("field definitions", () => {
     assert.equal(grown.label, "Loyalty tier");
     assert.equal(grown.configJson.options.length, 3);
     await ok(owner, "PATCH", `/facets/${type.id}`, {
+      syncVersion: type.syncVersion,
       configJson: { options: [...type.configJson.options, { label: "Partner", value: "partner", color: "teal" }] },
     });
     await ok(owner, "PATCH", `/facets/${tier.id}`, { status: "archived" });

@@ -63,6 +63,7 @@ const definitions = [
     storage: "facet_value",
     createdBySystem: true,
     status: "active",
+    syncVersion: 7,
     configJson: { options: [{ label: "Lead", value: "lead", color: "amber" }] },
   },
   {
@@ -87,7 +88,7 @@ const definitions = [
   },
 ];
 
-function serve(options: { failFirst?: boolean } = {}) {
+function serve(options: { failFirst?: boolean; conflict?: string } = {}) {
   const writes: { method: string; path: string; body: unknown }[] = [];
   let failures = options.failFirst ? 2 : 0;
   server.use(
@@ -108,6 +109,7 @@ function serve(options: { failFirst?: boolean } = {}) {
     http.patch(`${API}/facets/:id`, async ({ request, params }) => {
       const body = await request.json();
       writes.push({ method: "PATCH", path: `/facets/${params.id}`, body });
+      if (options.conflict) return HttpResponse.json({ message: options.conflict }, { status: 409 });
       return HttpResponse.json({ id: params.id, ...(body as object) });
     }),
   );
@@ -309,7 +311,23 @@ describe("field dialog", () => {
         label: "Type",
         description: "",
         configJson: { options: [{ label: "Prospect", color: "amber", value: "lead" }] },
+        syncVersion: 7,
       },
     });
+  });
+
+  it("shows why the service refused an edit made from an older version, and keeps the dialog open", async () => {
+    const conflict = "Someone else changed this field since you opened it. Open it again to see their changes.";
+    serve({ conflict });
+    const user = userEvent.setup();
+    renderPage();
+    await screen.findByText("First Name");
+    await user.click(screen.getByRole("button", { name: "Open actions for Type" }));
+    await user.click(screen.getByRole("menuitem", { name: "Edit" }));
+    const dialog = screen.getByRole("dialog", { name: "Edit Field" });
+    await user.click(within(dialog).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(toasts).toEqual([conflict]));
+    expect(screen.getByRole("dialog", { name: "Edit Field" })).toBeInTheDocument();
+    expect(within(dialog).getByRole("button", { name: "Save" })).toBeEnabled();
   });
 });

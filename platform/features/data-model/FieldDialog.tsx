@@ -1,6 +1,7 @@
 import { useEffect, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { ChevronsUpDown } from "lucide-react";
+import { ServiceError } from "@/app/api";
 import { mutations } from "@/app/mutations";
 import { toast } from "@/app/notify";
 import { queryKeys } from "@/app/query-keys";
@@ -89,8 +90,15 @@ export function FieldDialog(props: {
       toast.success(editing ? MESSAGES.updated : MESSAGES.created);
       props.onOpenChange(false);
       setForm(emptyFieldForm());
-    } catch {
-      toast.error(editing ? MESSAGES.updateFailed : MESSAGES.createFailed);
+    } catch (error) {
+      // A conflict says what to do (the field changed meanwhile, or an option is in use);
+      // the list is refetched so that opening the field again shows what is stored.
+      if (error instanceof ServiceError && error.status === 409 && error.message) {
+        toast.error(error.message);
+        void queryClient.invalidateQueries({ queryKey: queryKeys.facets.root });
+      } else {
+        toast.error(editing ? MESSAGES.updateFailed : MESSAGES.createFailed);
+      }
     }
   };
 

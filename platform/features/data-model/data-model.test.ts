@@ -192,6 +192,7 @@ describe("creating a field", () => {
 describe("editing a field", () => {
   const stage = def({
     id: "fd_stage",
+    syncVersion: 41,
     key: "stage",
     label: "Stage",
     dataType: "single_select",
@@ -203,7 +204,7 @@ describe("editing a field", () => {
     },
   });
 
-  it("sends the rebuilt options with their stored values kept, the description and the trimmed label", () => {
+  it("sends the rebuilt options with their stored values kept, the description, the trimmed label and the version edited", () => {
     const editing = formOfDefinition(stage);
     expect(editing.options.map((o) => o.label)).toEqual(["Cold", "Hot"]);
     const renamed = {
@@ -221,6 +222,7 @@ describe("editing a field", () => {
         id: "fd_stage",
         label: "Temperature",
         description: "",
+        syncVersion: 41,
         configJson: {
           options: [
             { label: "Boiling", color: "orange", value: "hot" },

@@ -201,6 +201,8 @@ export interface UpdateBody {
   configJson: Record<string, unknown> | undefined;
   description: string;
   label: string;
+  /** The version the edit was made from: the service refuses it once the field has changed since. */
+  syncVersion: number | undefined;
 }
 
 export function planUpdate(form: FieldForm, definition: FacetDefinition | null | undefined): Plan<UpdateBody> {
@@ -218,6 +220,12 @@ export function planUpdate(form: FieldForm, definition: FacetDefinition | null |
   if (isSelectType(locked.dataType) && !configJson) return { ok: false, toast: MESSAGES.invalidOptions };
   return {
     ok: true,
-    body: { id: definition.id, configJson, description: locked.description.trim(), label: locked.label.trim() },
+    body: {
+      id: definition.id,
+      configJson,
+      description: locked.description.trim(),
+      label: locked.label.trim(),
+      syncVersion: definition.syncVersion,
+    },
   };
 }

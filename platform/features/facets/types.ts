@@ -52,6 +52,8 @@ export interface FacetDefinition {
   required?: boolean;
   showOnForm?: boolean;
   status?: "active" | "archived" | string;
+  /** The version the service gave the definition at its last change. */
+  syncVersion?: number;
 }
 
 /** A stored value of one field of one record; `valueNumber` may arrive as text. */

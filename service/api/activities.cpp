@@ -64,8 +64,12 @@ void attachRelated(Call& c, const std::string& ws, json::object& a) {
   if (auto id = text(a, "callMessageId"); !id.empty()) {
     auto details = app.records.details(ws, id).value_or(json::object{});
     auto url = recordingUrlOf(c, id, details);
+    // The direction tells which end of the call is the contact's; the business's own line is the other.
+    auto call = app.records.get(ws, "channelCallMessage", id);
     a["callMessage"] = json::object{{"recordingUrl", url ? json::value(*url) : json::value(nullptr)},
-                                    {"transcript", details.contains("transcript") ? details["transcript"] : nullptr}};
+                                    {"transcript", details.contains("transcript") ? details["transcript"] : nullptr},
+                                    {"direction", call ? text(*call, "direction") : std::string()},
+                                    {"status", call ? text(*call, "status") : std::string()}};
     // The duration is known once the call has ended, after its activity was written. Adding
     // keys above may have moved the object's storage, so the metadata is looked up again.
     meta = a.if_contains("metadata");

@@ -106,10 +106,54 @@ std::string optionName(const json::object& definition, const std::string& value)
   return {};
 }
 
+// A contact as people read it; its id when it has no name, e-mail or phone.
+std::string contactLabel(const json::object& c, const std::string& id) {
+  std::string name = contactName(c);
+  return name == "a contact" ? id : name;
+}
+
+// What a reference field's ids read as: members by name, contacts and opportunities by their
+// label, the id itself when the record is gone. Empty for any other field.
+std::string referenceNames(Records& r, const std::string& ws, const json::object& definition,
+                           const json::value& value) {
+  if (text(definition, "dataType") != "reference") return {};
+  auto* config = definition.if_contains("configJson");
+  if (!config || !config->is_object()) return {};
+  std::string target = text(config->as_object(), "relatedTargetObjectType");
+  auto nameOf = [&](const std::string& id) -> std::string {
+    if (target == "workspace_user") {
+      std::string name = memberName(r, ws, id);
+      return name.empty() ? id : name;
+    }
+    if (target != "contact" && target != "opportunity") return id;
+    auto row = r.get(ws, target, id);
+    if (!row) return id;
+    if (target == "contact") return contactLabel(*row, id);
+    return text(*row, "name").empty() ? id : text(*row, "name");
+  };
+  std::string joined;
+  auto add = [&](const json::value& item) {
+    if (!item.is_string() || item.as_string().empty()) return;
+    joined += (joined.empty() ? "" : ", ") + nameOf(std::string(item.as_string()));
+  };
+  if (value.is_array())
+    for (auto& item : value.as_array()) add(item);
+  else
+    add(value);
+  return joined;
+}
+
+// One changed field. The field's type and definition go with it, so a reader can show the
+// value in its own zone and formats; `newDisplayValue` is only set where the text does not
+// depend on who reads it (option labels, names of people and records).
 json::object change(const std::string& field, const std::string& label, const json::value& value,
-                    const std::string& display) {
+                    const std::string& display, const json::object* definition = nullptr) {
   json::object c{{"field", field}, {"fieldLabel", label}, {"newValue", value}};
   c["newDisplayValue"] = display.empty() ? json::value(nullptr) : json::value(display);
+  if (definition) {
+    c["facetDefinitionId"] = text(*definition, "id");
+    c["dataType"] = text(*definition, "dataType");
+  }
   return c;
 }
 
@@ -223,7 +267,8 @@ void recordTracked(Records& r, Db::Tx& tx, const Actor& actor, std::string_view 
     std::string label = def ? text(*def, "label") : column;
     std::string display;
     if (def && kv.value().is_string()) display = optionName(*def, std::string(kv.value().as_string()));
-    changes.push_back(change(column, label, kv.value(), display));
+    if (def && display.empty()) display = referenceNames(r, ws, *def, kv.value());
+    changes.push_back(change(column, label, kv.value(), display, def ? &*def : nullptr));
   }
   if (changes.empty()) return;
   recordActivity(r, tx, actor, entry("field_changed", json::object{{"changes", std::move(changes)}}));
@@ -259,9 +304,12 @@ void recordFieldValue(Records& r, Db::Tx& tx, const Actor& actor, const char* op
     }
     display = joined;
   }
-  auto e = activityOf(
-      "field_changed", type, target,
-      json::object{{"changes", json::array{change(def ? text(*def, "key") : "field", label, value, display)}}});
+  if (def) {
+    if (auto names = referenceNames(r, ws, *def, value); !names.empty()) display = names;
+  }
+  auto e = activityOf("field_changed", type, target,
+                      json::object{{"changes", json::array{change(def ? text(*def, "key") : "field", label, value,
+                                                                  display, def ? &*def : nullptr)}}});
   e.related = relatedOf(type, *record);
   recordActivity(r, tx, actor, e);
   if (type == "contact" || type == "opportunity")
@@ -285,7 +333,9 @@ void recordMessage(Records& r, Db::Tx& tx, const Actor& actor, std::string_view 
   } else {
     e.action = text(row, "status") == "completed" ? "call_completed" : inbound ? "call_received" : "call_placed";
     e.callMessageId = id;
-    e.metadata = {{"toNumber", text(row, "toNumber")}, {"fromNumber", text(row, "fromNumber")}};
+    e.metadata = {{"toNumber", text(row, "toNumber")},
+                  {"fromNumber", text(row, "fromNumber")},
+                  {"direction", text(row, "direction")}};
   }
   recordActivity(r, tx, actor, e);
 }

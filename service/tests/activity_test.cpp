@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <map>
 
 #include "core/json_util.hpp"
 #include "facets/system.hpp"
@@ -174,6 +175,56 @@ TEST_F(Feed, PeopleAreToldOfWhatOthersDoToTheirRecordsUnderTheirPreferences) {
   EXPECT_TRUE(notificationsOf(ana).empty()) << "her own assignment";
   change(asBen, "contact", contact, {{"firstName", "Bea"}});
   EXPECT_EQ(notificationsOf(ana).size(), 1u) << "a preference never stored counts as on";
+}
+
+TEST_F(Feed, ReferencesReadAsNamesAndDatesAreLeftToTheReadersZone) {
+  std::string contact = put(asAna, "contact", {{"firstName", "Bianca"}});
+  std::string friendOf = put(asAna, "contact", {{"firstName", "Carla"}, {"lastName", "Ruiz"}});
+  std::string nameless = put(asAna, "contact", {});
+  auto definition = [&](const char* key, const char* type, json::object config = {}) {
+    return put(
+        system, "facetDefinition",
+        {{"key", key}, {"label", key}, {"dataType", type}, {"targetObjectType", "contact"}, {"configJson", config}});
+  };
+  std::string therapist =
+      definition("therapist", "reference", {{"relatedTargetObjectType", "workspace_user"}, {"relationMode", "single"}});
+  std::string referrers =
+      definition("referrers", "reference", {{"relatedTargetObjectType", "contact"}, {"relationMode", "multi"}});
+  std::string visit = definition("next_visit", "datetime");
+  {
+    store::Db::Tx tx(db);
+    facets::writeValues(records, tx, asAna, {"contact", contact},
+                        {{therapist, "valueText", json::value(ben), {}},
+                         {referrers, "valueTextArray", json::array{friendOf, json::value(nameless)}, {}},
+                         {visit, "valueDateTime", "2026-12-20T10:00:00.000Z", {}}});
+    tx.commit();
+  }
+  std::map<std::string, json::object> byField;
+  for (auto& a : feedOf("contact", contact))
+    if (a.at("action") == "field_changed")
+      for (auto& c : a.at("metadata").at("changes").as_array())
+        byField[std::string(c.at("field").as_string())] = c.as_object();
+
+  EXPECT_EQ(byField["therapist"].at("newDisplayValue"), "Ben Cole") << "a member by name, not his id";
+  EXPECT_EQ(byField["therapist"].at("newValue"), json::value(ben));
+  EXPECT_EQ(byField["referrers"].at("newDisplayValue"), json::value("Carla Ruiz, " + nameless))
+      << "a contact without name, e-mail or phone by its id";
+  EXPECT_TRUE(byField["next_visit"].at("newDisplayValue").is_null()) << "the reader's zone decides how it reads";
+  EXPECT_EQ(byField["next_visit"].at("dataType"), "datetime");
+  EXPECT_EQ(byField["next_visit"].at("facetDefinitionId"), json::value(visit));
+}
+
+TEST_F(Feed, ACallKnowsWhichEndIsTheContacts) {
+  std::string contact = put(asAna, "contact", {{"firstName", "Bianca"}});
+  put(system, "channelCallMessage",
+      {{"direction", "inbound"},
+       {"contactId", contact},
+       {"fromNumber", "+14155550123"},
+       {"toNumber", "+15125550160"},
+       {"status", "completed"}});
+  auto feed = feedOf("contact", contact);
+  ASSERT_EQ(feed.back().at("action"), "call_completed");
+  EXPECT_EQ(feed.back().at("metadata").at("direction"), "inbound");
 }
 
 TEST(DisplayValue, ReadsAsTheFeedShowsIt) {

@@ -22,10 +22,18 @@ import { cn } from "@/components/ui/cn";
 import { queries } from "@/app/queries";
 import { queryKeys } from "@/app/query-keys";
 import { formatRelative } from "@/features/settings/formatting";
+import { FacetValueDisplay } from "@/components/facet-value/FacetValueDisplay";
+import { CallCard } from "@/features/conversations/CallCard";
+import { callHasMedia, type CallMessage } from "@/features/conversations/conversations";
+import { useFacetDefinitions } from "@/features/facets/hooks";
 import {
   activitySentence,
   changeSentence,
   changesOf,
+  changeValueText,
+  definitionOfChange,
+  storedValueOfChange,
+  type Change,
   groupActivities,
   iconKindOf,
   type Activity,
@@ -121,7 +129,9 @@ function Sentence({ pieces }: { pieces: Piece[] }) {
   return (
     <>
       {pieces.map((p, i) =>
-        "link" in p ? (
+        "value" in p ? (
+          <ChangeValue key={i} change={p.value} entityType={p.entityType} />
+        ) : "link" in p ? (
           <Link key={i} to={p.link} className="font-medium underline-offset-2 hover:underline">
             {p.label}
           </Link>
@@ -134,6 +144,42 @@ function Sentence({ pieces }: { pieces: Piece[] }) {
         ),
       )}
     </>
+  );
+}
+
+/**
+ * A field's new value in a sentence. The service's display text (option labels, names of
+ * people and records) stands; otherwise the field's definition decides how it reads, so
+ * dates and times show in the reader's zone and formats and references by name.
+ */
+function ChangeValue({ change, entityType }: { change: Change; entityType: string }) {
+  const definitions = useFacetDefinitions(DEFINED_TYPES.has(entityType) ? entityType : undefined);
+  const given = change.newDisplayValue;
+  if (given !== undefined && given !== null) return <span>{String(given)}</span>;
+  const definition = definitionOfChange(change, definitions.data);
+  const stored = definition ? storedValueOfChange(definition, change.newValue) : null;
+  if (!definition || !stored) return <span>{changeValueText(change)}</span>;
+  return <FacetValueDisplay definition={definition} value={stored} inline />;
+}
+
+const DEFINED_TYPES = new Set(["contact", "opportunity"]);
+
+/** A call's recording and transcript, as the conversation page plays them. */
+function ActivityCall({ activity: a }: { activity: Activity }) {
+  const call = a.callMessage;
+  if (!call) return null;
+  const transcript = Array.isArray(call.transcript) ? (call.transcript as CallMessage["transcript"]) : null;
+  const card: CallMessage = {
+    status: call.status ?? null,
+    durationSeconds: (a.metadata?.durationSeconds as number | string | null | undefined) ?? null,
+    recordingUrl: call.recordingUrl ?? null,
+    transcript,
+  };
+  if (!callHasMedia(card)) return null;
+  return (
+    <div className="mt-2">
+      <CallCard call={card} />
+    </div>
   );
 }
 
@@ -197,6 +243,7 @@ function SingleActivity({ activity: a, name, feedType }: { activity: Activity; n
         </p>
       )}
       {a.smsMessage?.messageBody && <p className="mt-1 whitespace-pre-wrap">{a.smsMessage.messageBody}</p>}
+      {a.action === "call_completed" && <ActivityCall activity={a} />}
       {a.action === "ai_decision" && typeof reasoning === "string" && (
         <p className="mt-1 text-muted-foreground">{reasoning}</p>
       )}

@@ -110,6 +110,23 @@ describe("sentences", () => {
       "completed a call with +1666 (2m 5s)",
     ],
     [
+      "an inbound call, named by the caller's number, not the business's line",
+      {
+        action: "call_completed",
+        metadata: { toNumber: "+15125550160", fromNumber: "+14155550123", durationSeconds: 13 },
+        callMessage: { direction: "inbound" },
+      },
+      "completed a call with +1 415 555 0123 (13s)",
+    ],
+    [
+      "an outbound call, named by the number called",
+      {
+        action: "call_completed",
+        metadata: { toNumber: "+14155550123", fromNumber: "+15125550160", direction: "outbound" },
+      },
+      "completed a call with +1 415 555 0123",
+    ],
+    [
       "a stage move",
       { action: "stage_changed", metadata: { previousStage: { name: "Lead" }, newStage: { name: "Won" } } },
       "moved from Lead to Won",

@@ -1,3 +1,7 @@
+import { parsePhoneNumberFromString } from "libphonenumber-js";
+import type { FacetDefinition, FacetValue } from "@/features/facets/types";
+import { valueKeyOf } from "@/features/facets/values";
+
 /** An activity as the feed endpoint returns it. */
 export interface Activity {
   id: string;
@@ -17,7 +21,12 @@ export interface Activity {
     textBody?: string | null;
   } | null;
   smsMessage?: { messageBody?: string | null } | null;
-  callMessage?: { recordingUrl?: string | null; transcript?: unknown } | null;
+  callMessage?: {
+    recordingUrl?: string | null;
+    transcript?: unknown;
+    direction?: string | null;
+    status?: string | null;
+  } | null;
 }
 
 export interface ActivityGroup {
@@ -107,19 +116,72 @@ const LINK_BASES: Record<string, string> = {
   outbound: "/outbound/",
 };
 
-/** A piece of a sentence: plain text, a link to another record, or an error in red. */
-export type Piece = { text: string } | { link: string; label: string } | { error: string };
+/**
+ * A piece of a sentence: plain text, a link to another record, an error in red, or a field's
+ * new value, which the feed shows through the value display of the field's type.
+ */
+export type Piece =
+  { text: string } | { link: string; label: string } | { error: string } | { value: Change; entityType: string };
 
 const underscoresToSpaces = (s: string) => s.replaceAll("_", " ");
 const metaOf = (a: Activity) => (a.metadata ?? {}) as Record<string, unknown>;
 const str = (v: unknown) => (typeof v === "string" && v !== "" ? v : null);
 const nameOf = (v: unknown) => (v && typeof v === "object" ? str((v as { name?: unknown }).name) : null);
 
-interface Change {
+export interface Change {
   field?: string;
   fieldLabel?: string;
   newValue?: unknown;
   newDisplayValue?: unknown;
+  /** The field's definition and type, when the service knew them. */
+  facetDefinitionId?: string;
+  dataType?: string;
+}
+
+/**
+ * The definition of a changed field: by the id the service recorded, else by its key or the
+ * record column it shows (changes recorded before the id was kept).
+ */
+export function definitionOfChange<D extends Pick<FacetDefinition, "id" | "key" | "columnName">>(
+  change: Change,
+  definitions: readonly D[] | undefined,
+): D | undefined {
+  if (!definitions?.length) return undefined;
+  if (change.facetDefinitionId) {
+    const byId = definitions.find((d) => d.id === change.facetDefinitionId);
+    if (byId) return byId;
+  }
+  if (!change.field) return undefined;
+  return definitions.find((d) => d.key === change.field) ?? definitions.find((d) => d.columnName === change.field);
+}
+
+/** A change's new value as a stored value of its field, for the value display; null when empty. */
+export function storedValueOfChange(
+  definition: Pick<FacetDefinition, "id" | "dataType" | "configJson">,
+  value: unknown,
+): FacetValue | null {
+  if (value === null || value === undefined || value === "" || (Array.isArray(value) && value.length === 0))
+    return null;
+  if (definition.dataType === "address")
+    return typeof value === "object" && !Array.isArray(value)
+      ? { facetDefinitionId: definition.id, valueJson: value }
+      : { facetDefinitionId: definition.id, valueText: String(value) };
+  return { facetDefinitionId: definition.id, [valueKeyOf(definition)]: value } as FacetValue;
+}
+
+/** The number at the contact's end of a call: the caller of an inbound call, the called of an outbound one. */
+export function contactSideNumber(a: Activity): string | null {
+  const meta = metaOf(a);
+  const direction = str(a.callMessage?.direction) ?? str(meta.direction);
+  if (direction === "inbound") return str(meta.fromNumber);
+  if (direction === "outbound") return str(meta.toNumber);
+  return str(meta.toNumber) ?? str(meta.fromNumber);
+}
+
+/** A phone number as people read it (international form), or as stored when it is not a valid number. */
+function phoneText(value: string): string {
+  const parsed = parsePhoneNumberFromString(value, "US");
+  return parsed?.isValid() ? parsed.formatInternational() : value;
 }
 
 export function changesOf(a: Activity): Change[] {
@@ -139,10 +201,10 @@ export function crossRecordLink(a: Activity, feedEntityType: string): Piece | nu
 export function changeSentence(change: Change | undefined, a: Activity, feedEntityType: string): Piece[] {
   if (!change) return [{ text: "updated field" }];
   const label = change.fieldLabel || change.field || "field";
-  const value = changeValueText(change);
+  const value: Piece = { value: change, entityType: a.entityType };
   const link = crossRecordLink(a, feedEntityType);
-  if (link) return [{ text: `set ${label} for the ${kindName(a.entityType)} ` }, link, { text: ` to ${value}` }];
-  return [{ text: `set ${label} to ${value}` }];
+  if (link) return [{ text: `set ${label} for the ${kindName(a.entityType)} ` }, link, { text: " to " }, value];
+  return [{ text: `set ${label} to ` }, value];
 }
 
 /** What the actor did, as the feed reads it after their name. */
@@ -156,11 +218,14 @@ export function activitySentence(a: Activity, feedEntityType: string): Piece[] {
     case "note_added":
       return link ? [{ text: "added a note to " }, link] : [{ text: "added a note" }];
     case "call_placed":
-      return [{ text: "placed a call" + (str(meta.toNumber) ? ` to ${meta.toNumber as string}` : "") }];
+      return [{ text: "placed a call" + (str(meta.toNumber) ? ` to ${phoneText(meta.toNumber as string)}` : "") }];
     case "call_received":
-      return [{ text: "received a call" + (str(meta.fromNumber) ? ` from ${meta.fromNumber as string}` : "") }];
+      return [
+        { text: "received a call" + (str(meta.fromNumber) ? ` from ${phoneText(meta.fromNumber as string)}` : "") },
+      ];
     case "call_completed": {
-      const other = str(meta.toNumber) ?? str(meta.fromNumber);
+      const number = contactSideNumber(a);
+      const other = number ? phoneText(number) : null;
       const seconds = Number(meta.durationSeconds);
       const duration =
         meta.durationSeconds !== undefined &&
@@ -256,7 +321,9 @@ export function activitySentence(a: Activity, feedEntityType: string): Piece[] {
 
 /** Plain text of a sentence, for tests and accessible names. */
 export function sentenceText(pieces: Piece[]): string {
-  return pieces.map((p) => ("text" in p ? p.text : "link" in p ? p.label : p.error)).join("");
+  return pieces
+    .map((p) => ("text" in p ? p.text : "link" in p ? p.label : "error" in p ? p.error : changeValueText(p.value)))
+    .join("");
 }
 
 export type ActivityIconKind =

@@ -1,4 +1,4 @@
-import { expect, signInWithCookie, test } from "./fixtures.mjs";
+import { choose, expect, signInWithCookie, test } from "./fixtures.mjs";
 
 test.beforeEach(async ({ context, service }) => {
   await signInWithCookie(context, service, "demo@example.com");
@@ -31,16 +31,16 @@ test("a new type is set up, saved, reopened and walked through in the booking pr
 
   await page.getByRole("tab", { name: "Availability" }).click();
   await page.getByRole("button", { name: "Add Monday time range" }).click();
-  await expect(page.getByLabel("Monday start time 2")).toHaveValue("17:00");
-  await expect(page.getByLabel("Monday end time 2")).toHaveValue("18:00");
+  await expect(page.getByRole("combobox", { name: "Monday start time 2" })).toHaveText("5:00 PM");
+  await expect(page.getByRole("combobox", { name: "Monday end time 2" })).toHaveText("6:00 PM");
   // An overlapping range is refused at save with the reason.
-  await page.getByLabel("Monday start time 2").selectOption("16:00");
+  await choose(page, "Monday start time 2", "4:00 PM");
   await page.getByRole("button", { name: "Save" }).click();
   await expect(
     page.getByRole("alert").filter({ hasText: "Monday: the ranges 09:00–17:00 and 16:00–18:00 overlap." }),
   ).toBeVisible();
-  await page.getByLabel("Monday start time 2").selectOption("17:00");
-  await page.getByLabel("Time-slot intervals").selectOption({ label: "15 min" });
+  await choose(page, "Monday start time 2", "5:00 PM");
+  await choose(page, "Time-slot intervals", "15 min");
 
   await page.getByRole("tab", { name: "Questions" }).click();
   await page.getByRole("button", { name: "Add", exact: true }).click();
@@ -61,8 +61,8 @@ test("a new type is set up, saved, reopened and walked through in the booking pr
   await page.getByRole("tab", { name: "Advisors" }).click();
   await expect(page.getByRole("list", { name: "Advisors" })).toContainText("Milo Member");
   await page.getByRole("tab", { name: "Availability" }).click();
-  await expect(page.getByLabel("Monday end time 2")).toHaveValue("18:00");
-  await expect(page.getByLabel("Time-slot intervals")).toHaveValue("15");
+  await expect(page.getByRole("combobox", { name: "Monday end time 2" })).toHaveText("6:00 PM");
+  await expect(page.getByRole("combobox", { name: "Time-slot intervals" })).toHaveText("15 min");
   await expect(page.getByRole("button", { name: "Save" })).toBeDisabled();
 
   await page.getByRole("button", { name: "Preview" }).click();

@@ -135,7 +135,7 @@ test.describe("Data model", () => {
     await expect(dialog.getByTestId("duplicate-key")).toHaveCount(0);
     await dialog.getByLabel("Type", { exact: true }).click();
     await page.getByRole("option", { name: "Currency" }).click();
-    await expect(dialog.getByLabel("Currency")).toHaveValue("USD");
+    await expect(dialog.getByRole("combobox", { name: "Currency", exact: true })).toHaveText("USD");
     await dialog.getByLabel("Name", { exact: true }).press("Control+Enter");
     await expect(page.getByText("Field created.")).toBeVisible();
     await expect(fieldRow(page, "referral_code_2")).toContainText("Currency");

@@ -82,8 +82,12 @@ test.describe("field values on the contact page", () => {
     await properties.getByLabel("Nickname").press("Tab");
     await properties.getByLabel("Visits").fill("3");
     await properties.getByLabel("Visits").press("Enter");
-    await properties.getByLabel("Renewal date").fill("2027-01-31");
-    await properties.getByLabel("Renewal date").blur();
+    await properties.getByLabel("Renewal date", { exact: true }).click();
+    await page.getByRole("button", { name: "Choose the Year" }).click();
+    await page.getByRole("menuitemradio", { name: "2027" }).click();
+    await page.getByRole("button", { name: "Choose the Month" }).click();
+    await page.getByRole("menuitemradio", { name: "January" }).click();
+    await page.getByRole("button", { name: /January 31st, 2027/ }).click();
     await properties.getByLabel("Newsletter").click();
     await properties.getByLabel("Tier").click();
     await page.getByRole("option", { name: "Gold" }).click();
@@ -107,7 +111,7 @@ test.describe("field values on the contact page", () => {
     await page.reload();
     await expect(properties.getByLabel("Nickname")).toHaveValue("Jo");
     await expect(properties.getByLabel("Visits")).toHaveValue("3");
-    await expect(properties.getByLabel("Renewal date")).toHaveValue("2027-01-31");
+    await expect(properties.getByLabel("Renewal date", { exact: true })).toHaveText("Jan 31, 2027");
     await expect(properties.getByLabel("Newsletter")).toHaveAttribute("aria-checked", "true");
     await expect(properties.getByLabel("Tier")).toHaveText(/Gold/);
     await expect(properties.getByLabel("Mobile")).toHaveValue("(202) 555-0143");
@@ -126,7 +130,7 @@ test.describe("field values on the contact page", () => {
       .toEqual([false, false, false, true]);
 
     await page.reload();
-    await expect(properties.getByLabel("Renewal date")).toHaveValue("2027-01-31");
+    await expect(properties.getByLabel("Renewal date", { exact: true })).toHaveText("Jan 31, 2027");
     await expect(properties.getByLabel("Nickname")).toHaveValue("");
     await expect(properties.getByLabel("Visits")).toHaveValue("");
     await expect(properties.getByLabel("Tier")).toHaveText("Set tier");

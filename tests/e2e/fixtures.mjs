@@ -57,3 +57,10 @@ export async function signInWithCookie(context, service, email) {
     }));
   await context.addCookies(cookies);
 }
+
+/** Opens the select named `label` inside `scope` and picks the option named `option` (the list opens over the page). */
+export async function choose(scope, label, option) {
+  await scope.getByRole("combobox", { name: label, exact: true }).click();
+  const page = typeof scope.page === "function" ? scope.page() : scope;
+  await page.getByRole("option", { name: option, exact: true }).click();
+}

@@ -1,4 +1,4 @@
-import { expect, signInWithCookie, test } from "./fixtures.mjs";
+import { choose, expect, signInWithCookie, test } from "./fixtures.mjs";
 
 // A number of its own for each inbox the tests create: the demo's main line is taken.
 async function buyNumber(service, cookie) {
@@ -38,17 +38,17 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   await dialog.getByRole("button", { name: "Add Channel" }).click();
   await expect(dialog.getByText("Phone number is required")).toBeVisible();
   // The reminders number and the front desk's line are not offered.
-  const options = dialog.getByLabel("Phone Number").locator("option:not([disabled])");
-  await expect(options).toHaveText([`${international(number.phoneNumber)} (${number.friendlyName})`]);
-  await dialog.getByLabel("Phone Number").selectOption(number.id);
-  await dialog.getByLabel("Channel Preference").selectOption("sms_only");
+  await dialog.getByRole("combobox", { name: "Phone Number", exact: true }).click();
+  await expect(page.getByRole("option")).toHaveText([`${international(number.phoneNumber)} (${number.friendlyName})`]);
+  await page.getByRole("option").click();
+  await choose(dialog, "Channel Preference", "SMS only");
   await dialog.getByRole("button", { name: "Add Channel" }).click();
   await expect(dialog).toBeHidden();
 
   await channels.getByRole("button", { name: "Add", exact: true }).click();
   dialog = page.getByRole("dialog", { name: "Add Receiving Channel" });
-  await dialog.getByLabel("Channel Type").selectOption("email");
-  await dialog.getByLabel("Domain").selectOption({ label: "demo-workspace.example" });
+  await choose(dialog, "Channel Type", "Email");
+  await choose(dialog, "Domain", "demo-workspace.example");
   // The front desk already receives on hello@.
   await dialog.getByLabel("Address").fill("hello");
   await expect(dialog.getByText("This email address is already used by another inbox")).toBeVisible();
@@ -74,14 +74,14 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   await page.getByLabel("Availability").click();
   await expect(page.getByTestId("weekly-schedule-editor")).toBeVisible();
   await expect(page.getByText("Times shown in your workspace timezone")).toBeVisible();
-  await page.getByLabel("Assignment strategy").selectOption("load_balanced");
+  await choose(page, "Assignment strategy", "First available");
   await page.getByRole("button", { name: "Save" }).click();
   await expect(page.getByText("Settings saved.")).toBeVisible();
   await expect(page.getByRole("button", { name: "Discard" })).toBeHidden();
 
   await page.reload();
   await expect(page.getByPlaceholder("Name", { exact: true })).toHaveValue("Wholesale");
-  await expect(page.getByLabel("Assignment strategy")).toHaveValue("load_balanced");
+  await expect(page.getByRole("combobox", { name: "Assignment strategy" })).toHaveText("First available");
   await expect(page.getByLabel("Availability")).toHaveAttribute("data-state", "checked");
   const inboxId = page.url().split("/").at(-2);
   const saved = await service.request("GET", `/inboxes/${inboxId}`, { cookie });
@@ -104,7 +104,7 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   dialog = page.getByRole("dialog", { name: "Add Member" });
   await dialog.getByRole("button", { name: "Member", exact: true }).click();
   await page.getByRole("option", { name: /Milo Member/ }).click();
-  await dialog.getByLabel("Role").selectOption("admin");
+  await choose(dialog, "Role", "Admin");
   await dialog.getByRole("button", { name: "Add member" }).click();
   await expect(page.getByText("Member added.")).toBeVisible();
   const milo = members.getByTestId("inbox-member").filter({ hasText: "Milo Member" });
@@ -212,11 +212,14 @@ test("a channel refused during creation keeps the new inbox, and the retry adds 
     await dialog.getByRole("button", { name: "Add Channel" }).click();
     await expect(dialog).toBeHidden();
   };
-  await addChannel((d) => d.getByLabel("Phone Number").selectOption(number.id));
+  await addChannel(async (d) => {
+    await d.getByRole("combobox", { name: "Phone Number", exact: true }).click();
+    await page.getByRole("option", { name: international(number.phoneNumber) }).click();
+  });
   const email = async (prefix) =>
     addChannel(async (d) => {
-      await d.getByLabel("Channel Type").selectOption("email");
-      await d.getByLabel("Domain").selectOption({ label: "demo-workspace.example" });
+      await choose(d, "Channel Type", "Email");
+      await choose(d, "Domain", "demo-workspace.example");
       await d.getByLabel("Address").fill(prefix);
     });
   await email("returns");

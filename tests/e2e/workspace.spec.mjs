@@ -1,4 +1,4 @@
-import { expect, test } from "./fixtures.mjs";
+import { choose, expect, test } from "./fixtures.mjs";
 
 // Every test here brings its own people, so the shared demo accounts keep
 // their roles and preferences for the other browser tests.
@@ -232,7 +232,7 @@ test.describe("members and roles", () => {
 
     await dialog.getByLabel("Email address").fill("ada.added@example.com");
     await dialog.getByLabel("Name").fill("Ada Added");
-    await dialog.getByLabel("Role").selectOption("admin");
+    await choose(dialog, "Role", "Admin");
     await dialog.getByLabel("Name").press("Control+Enter");
     await expect(page.getByText("ada.added@example.com has been added to the workspace.")).toBeVisible();
     await expect(dialog).toHaveCount(0);
@@ -293,7 +293,7 @@ test.describe("preferences", () => {
 
     await signInWithCookie(context, service, hana);
     await page.goto("/settings/profile");
-    await page.getByLabel("Date format").selectOption("DD MMM YYYY");
+    await choose(page, "Date format", "DD MMM YYYY");
     await expect(page.getByText("Preferences updated.")).toBeVisible();
     await expect(page.getByTestId("date-format-example")).toHaveText(/^e\.g\. \d{2} [A-Z][a-z]{2} \d{4}$/);
 
@@ -303,7 +303,7 @@ test.describe("preferences", () => {
 
     await page.goto("/settings/workspace");
     const workspaceFormat = before.body.data?.dateFormat ?? "MM/DD/YYYY";
-    await expect(page.getByLabel("Date format")).toHaveValue(workspaceFormat);
+    await expect(page.getByRole("combobox", { name: "Date format" })).toHaveText(workspaceFormat);
     const after = await service.request("GET", "/workspace/preferences/defaults", { cookie: ownerCookie });
     expect(after.body.data?.dateFormat ?? "MM/DD/YYYY").toBe(workspaceFormat);
     const ownerPreferences = await service.request("GET", "/workspace/preferences", { cookie: ownerCookie });
@@ -325,13 +325,13 @@ test.describe("preferences", () => {
     await expect(page.getByLabel("Name")).toHaveValue("Hugo Homer");
     await expect(page.getByTestId("profile-initials")).toHaveText("HH");
 
-    await page.getByLabel("Default home view").selectOption("contacts");
+    await choose(page, "Default home view", "Contacts");
     await expect(page.getByText("Preferences updated.")).toBeVisible();
     await page.goto("/");
     await expect(page).toHaveURL(/\/contacts$/);
 
     await page.goto("/settings/profile");
-    await page.getByLabel("Default home view").selectOption("analytics");
+    await choose(page, "Default home view", "Analytics");
     await expect(page.getByText("Preferences updated.").first()).toBeVisible();
     await page.goto("/");
     await expect(page).toHaveURL(/\/up-next\/me$/);
@@ -345,7 +345,7 @@ test.describe("preferences", () => {
     await signInWithCookie(context, service, "member@example.com");
     await page.emulateMedia({ colorScheme: "light" });
     await page.goto("/settings/profile");
-    await page.getByLabel("Interface theme").selectOption("system");
+    await choose(page, "Interface theme", "System");
     await expect(page.getByText("Theme changed to system")).toBeVisible();
     const html = page.locator("html");
     await expect(html).toHaveClass(/\blight\b/);

@@ -1,4 +1,4 @@
-import { queryOptions } from "@tanstack/react-query";
+import { infiniteQueryOptions, queryOptions } from "@tanstack/react-query";
 import { api, ServiceError, type RequestOptions, type ServiceResult } from "./api";
 import {
   authClient,
@@ -35,6 +35,39 @@ const list =
     return result.data ?? [];
   };
 const authData = async <T>(call: Promise<{ data: T | null }>) => (await call).data ?? null;
+
+/** Conversation lists answer a page at a time; the next starts after the last item of the one before. */
+export const CONVERSATION_PAGE_SIZE = 25;
+export type ConversationCursor = { before: string | Date; beforeId: string } | null;
+type ListedConversation = { id: string; lastMessageAt?: string | Date | null; createdAt?: string | Date | null };
+
+export function nextConversationPage(page: readonly ListedConversation[]): ConversationCursor | undefined {
+  const last = page.at(-1);
+  if (!last || page.length < CONVERSATION_PAGE_SIZE) return undefined;
+  const before = last.lastMessageAt ?? last.createdAt;
+  return before ? { before, beforeId: last.id } : undefined;
+}
+
+const conversationPages = (queryKey: readonly unknown[], call: Fetcher, filter: Q) =>
+  infiniteQueryOptions({
+    queryKey,
+    queryFn: async ({ signal, pageParam }) =>
+      (await list(call, { ...filter, limit: CONVERSATION_PAGE_SIZE, ...pageParam })({
+        signal,
+      })) as ListedConversation[],
+    initialPageParam: null as ConversationCursor,
+    getNextPageParam: nextConversationPage,
+  });
+
+/** One conversation of a list, looked up by id in its owner's list: null when it is not there. */
+const listedConversation = (queryKey: readonly unknown[], call: Fetcher, id: string) =>
+  queryOptions({
+    queryKey,
+    queryFn: async ({ signal }) => {
+      const items = (await list(call, { id, limit: 1 })({ signal })) as ListedConversation[];
+      return items[0] ?? null;
+    },
+  });
 
 export const queries = {
   activeMember: {
@@ -194,11 +227,19 @@ export const queries = {
       }),
   },
   inboxes: {
-    conversations: (id: string, p?: Q) =>
-      queryOptions({
-        queryKey: p === undefined ? queryKeys.inboxes.conversations(id) : [...queryKeys.inboxes.conversations(id), p],
-        queryFn: data((o) => api.inboxes({ id }).conversations.get(o), p),
-      }),
+    conversation: (id: string, conversationId: string) =>
+      listedConversation(
+        [...queryKeys.inboxes.conversations(id), { id: conversationId }],
+        (o) => api.inboxes({ id }).conversations.get(o),
+        conversationId,
+      ),
+    /** Pages of the list under a filter object ({} for none). */
+    conversations: (id: string, p: Q = {}) =>
+      conversationPages(
+        [...queryKeys.inboxes.conversations(id), p],
+        (o) => api.inboxes({ id }).conversations.get(o),
+        p,
+      ),
     detail: (id: string) =>
       queryOptions({ queryKey: queryKeys.inboxes.detail(id), queryFn: data((o) => api.inboxes({ id }).get(o)) }),
     get: (p?: Q) =>
@@ -257,12 +298,18 @@ export const queries = {
   outbounds: {
     aggregateStats: () =>
       queryOptions({ queryKey: queryKeys.outbounds.aggregateStats, queryFn: data((o) => api.outbounds.stats.get(o)) }),
-    conversations: (id: string, p?: Q) =>
-      queryOptions({
-        queryKey:
-          p === undefined ? queryKeys.outbounds.conversations(id) : [...queryKeys.outbounds.conversations(id), p],
-        queryFn: data((o) => api.outbounds({ id }).conversations.get(o), p),
-      }),
+    conversation: (id: string, conversationId: string) =>
+      listedConversation(
+        [...queryKeys.outbounds.conversations(id), { id: conversationId }],
+        (o) => api.outbounds({ id }).conversations.get(o),
+        conversationId,
+      ),
+    conversations: (id: string, p: Q = {}) =>
+      conversationPages(
+        [...queryKeys.outbounds.conversations(id), p],
+        (o) => api.outbounds({ id }).conversations.get(o),
+        p,
+      ),
     dailyActivity: (id: string) =>
       queryOptions({
         queryKey: queryKeys.outbounds.dailyActivity(id),

@@ -1,4 +1,5 @@
 // The page's sync engine, wired to the database host and the service.
+import { announceMirrorChanges } from "./changes";
 import { fetchSnapshotPage, fetchSyncPage, syncQueryClient } from "./deps";
 import { applyBatch, getDb } from "./host";
 import { createSyncEngine, type SnapshotPage, type SyncPage } from "./sync";
@@ -9,6 +10,7 @@ export const syncEngine = createSyncEngine({
   queryClient: syncQueryClient,
   fetchSyncPage: (query, signal) => fetchSyncPage<SyncPage>(query, signal),
   fetchSnapshotPage: (query, signal) => fetchSnapshotPage<SnapshotPage>(query, signal),
+  onApplied: announceMirrorChanges,
 });
 
 export const {

@@ -57,6 +57,7 @@ function harness(
   } = {},
 ) {
   const logs: string[] = [];
+  const applied: string[][] = [];
   const syncCalls: number[] = [];
   const snapshotCalls: [number, number][] = [];
   const snapshotQueue = [...(pages.snapshot ?? [])];
@@ -66,6 +67,7 @@ function harness(
     applyBatch: (request) => runBatch(pg, request),
     queryClient: new QueryClient(),
     log: (...args) => logs.push(args.map(String).join(" ")),
+    onApplied: (changes) => applied.push(changes.map((change) => `${change.table} ${change.id}`)),
     fetchSyncPage: async (q) => {
       syncCalls.push(q.cursor);
       if (typeof pages.sync === "function") return pages.sync(q);
@@ -83,7 +85,7 @@ function harness(
       return "status" in next ? next : ok(next);
     },
   });
-  return { engine, logs, syncCalls, snapshotCalls };
+  return { engine, logs, applied, syncCalls, snapshotCalls };
 }
 
 const cursor = async () =>
@@ -374,6 +376,30 @@ describe("real-time events", () => {
     expect(batches).toEqual([1, 1]);
     expect((await pg.query(`SELECT count(*)::int AS n FROM contacts`)).rows[0]).toEqual({ n: 1002 });
     spy.mockRestore();
+  });
+
+  it("and change pages are announced once applied; snapshot pages and failed batches are not", async () => {
+    const h = harness({
+      snapshot: [
+        { entries: [upsert(0, contact("c1", 1))], hasMore: false, cursor: 5, nextTableIndex: 1, nextRowOffset: 0 },
+      ],
+      sync: [{ entries: [upsert(6, contact("c2", 6))], hasMore: false, cursor: 6 }],
+    });
+    await h.engine.initialSync();
+    expect(h.applied).toEqual([]);
+    await h.engine.initialSync();
+    expect(h.applied).toEqual([["contact c2"]]);
+
+    h.engine.startSyncQueue();
+    h.engine.applySyncEvent([event(7, "c3", 7), { ...event(8, "c1", 8), type: "delete", data: null }]);
+    h.engine.flushEvents();
+    await vi.waitFor(() => expect(h.applied).toHaveLength(2));
+    expect(h.applied[1]).toEqual(["contact c3", "contact c1"]);
+
+    await expect(
+      h.engine.processBatch([{ ...upsert(9, contact("bad", 9)), data: { id: "bad", object: "contact" } }]),
+    ).rejects.toThrow();
+    expect(h.applied).toHaveLength(2);
   });
 
   it("that arrive during a pull are applied after it, in arrival order", async () => {

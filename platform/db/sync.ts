@@ -14,6 +14,7 @@ import {
   type SyncEntry,
   type SyncEvent,
 } from "./apply";
+import type { MirrorChange } from "./changes";
 import type { ServiceResult } from "./deps";
 import { mirroredTables } from "./schema";
 import { createStatusStore, type SyncStatus } from "./status";
@@ -49,6 +50,8 @@ export interface SyncEngineDeps {
   ) => Promise<ServiceResult<SnapshotPage>>;
   queryClient: QueryClient;
   log?: (...args: unknown[]) => void;
+  /** Hears the rows of each applied batch of real-time events or change pages. */
+  onApplied?: (changes: MirrorChange[]) => void;
 }
 
 class RunAborted extends Error {
@@ -65,6 +68,11 @@ const isUnreachable = (result: ServiceResult<unknown>) =>
 
 /** A batch of real-time events or of entries, as the sync queue holds it. */
 type QueuedBatch = { events: SyncEvent[] } | { entries: SyncEntry[] };
+
+const changesOf = (batch: QueuedBatch): MirrorChange[] =>
+  "events" in batch
+    ? batch.events.map((event) => ({ table: event.table, id: event.id, data: event.data ?? null }))
+    : batch.entries.map((entry) => ({ table: entry.table, id: entry.rowId, data: entry.data }));
 
 export function createSyncEngine(deps: SyncEngineDeps) {
   const log = deps.log ?? ((...args: unknown[]) => console.error(SYNC_LOG_TAG, ...args));
@@ -95,6 +103,7 @@ export function createSyncEngine(deps: SyncEngineDeps) {
   async function processBatch(entries: readonly SyncEntry[]) {
     if (entries.length === 0) return;
     await applyBatch({ entries });
+    deps.onApplied?.(changesOf({ entries: [...entries] }));
   }
 
   // ---- sync queue: batches of real-time changes, applied one at a time, oldest first.
@@ -118,6 +127,7 @@ export function createSyncEngine(deps: SyncEngineDeps) {
         const batch = queue.shift()!;
         try {
           await applyBatch(batch);
+          deps.onApplied?.(changesOf(batch));
         } catch (error) {
           log("queue batch failed:", error);
           status.set({ state: "failed", error: messageOf(error) });

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { queries } from "@/app/queries";
 import { QueryErrorState } from "@/components/query-error-state";
 import { resolveContactLabel } from "@/features/contacts/contact-label";
@@ -14,7 +14,7 @@ import {
   type ConversationListItem,
   type MessageItem,
 } from "./conversations";
-import { conversationListQuery, type ConversationParent } from "./parent";
+import { conversationQuery, type ConversationParent } from "./parent";
 import { ReplyComposer } from "./ReplyComposer";
 import { Timeline } from "./Timeline";
 
@@ -40,14 +40,13 @@ const decisionsOf = (data: unknown): AiDecision[] =>
 
 /** One conversation of the parent's list: its timeline, the composer (inboxes only) and the contact. */
 export function ConversationPage({ parent, conversationId }: { parent: ConversationParent; conversationId: string }) {
-  const list = useQuery(conversationListQuery(parent));
-  const conversation = (Array.isArray(list.data) ? (list.data as ConversationListItem[]) : []).find(
-    (item) => item.id === conversationId,
-  );
-  if (list.isError) {
-    return <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />;
+  const queryClient = useQueryClient();
+  const found = useQuery(conversationQuery(queryClient, parent, conversationId));
+  const conversation = found.data as ConversationListItem | null | undefined;
+  if (found.isError) {
+    return <QueryErrorState error={found.error} onRetry={() => void found.refetch()} retrying={found.isFetching} />;
   }
-  if (list.isPending) return <p className="p-6 text-sm text-muted-foreground">Loading...</p>;
+  if (found.isPending) return <p className="p-6 text-sm text-muted-foreground">Loading...</p>;
   if (!conversation) {
     return (
       <div className="flex h-full items-center justify-center p-6">

@@ -14,6 +14,7 @@ import {
 import { UNTITLED_INBOX, type Inbox } from "@/features/inboxes/inboxes";
 import { ConversationList } from "./ConversationList";
 import { CONVERSATION_FILTER_FIELDS } from "./conversations";
+import { useLiveConversations } from "./live";
 import type { ConversationParent } from "./parent";
 
 function InboxHeader({ inboxId }: { inboxId: string }) {
@@ -53,8 +54,12 @@ function InboxHeader({ inboxId }: { inboxId: string }) {
   );
 }
 
-/** The list with its filters on the left, the open conversation (or the hint) beside it. */
+/**
+ * The list with its filters on the left, the open conversation (or the hint) beside it; both
+ * follow the conversations and messages that reach the mirror while they are shown.
+ */
 export function ConversationsLayout({ parent }: { parent: ConversationParent }) {
+  useLiveConversations();
   const [filters, setFilters] = useState<BarFilter[]>([]);
   const openId = useParams({ strict: false, select: (params) => params.conversationId as string | undefined });
   return (

@@ -10,7 +10,6 @@ import {
   listPreview,
   listTimeLabel,
   messageBody,
-  narrowConversations,
   senderName,
   statusLabel,
   timelineTimeLabel,
@@ -40,27 +39,28 @@ describe("the list request's filter object", () => {
       [filter("sentiment", "eq", "positive", "a"), filter("sentiment", "eq", "neutral", "b")],
       { sentiment: "neutral" },
     ],
-    ["a list value sends no status", [filter("status", "in", ["active", "completed"])], {}],
+    ["is not leaves one value out", [filter("status", "neq", "completed")], { excludeStatus: "completed" }],
+    [
+      "is any of keeps a list",
+      [filter("status", "in", ["active", "completed"]), filter("sentiment", "in", ["negative"])],
+      { status: ["active", "completed"], sentiment: ["negative"] },
+    ],
+    [
+      "a later filter replaces an earlier one of another kind",
+      [filter("status", "neq", "active", "a"), filter("status", "eq", "completed", "b")],
+      { status: "completed" },
+    ],
+    ["an is with a list value sends no status", [filter("status", "eq", ["active", "completed"])], {}],
     ["an empty value sends nothing", [filter("status", "eq", null)], {}],
+    ["an empty list sends nothing", [filter("sentiment", "in", [])], {}],
+    [
+      "an unfinished filter leaves the earlier one standing",
+      [filter("sentiment", "neq", "negative", "a"), filter("sentiment", "eq", "", "b")],
+      { excludeSentiment: "negative" },
+    ],
     ["other fields are ignored", [filter("owner", "eq", "me")], {}],
-    ["is not is not sent as equality", [filter("status", "neq", "completed")], {}],
   ])("%s", (_name, filters, expected) => {
     expect(conversationRequestFilter(filters)).toEqual(expected);
-  });
-
-  const items = [
-    { id: "a", contactId: "c", status: "active", sentiment: "positive" },
-    { id: "b", contactId: "c", status: "completed", sentiment: null },
-    { id: "c", contactId: "c", status: "handed_off", sentiment: "negative" },
-  ];
-
-  it("applies is not and is any of to what the service returned", () => {
-    const ids = (filters: BarFilter[]) => narrowConversations(items, filters).map((item) => item.id);
-    expect(ids([filter("status", "neq", "completed")])).toEqual(["a", "c"]);
-    expect(ids([filter("status", "in", ["completed", "handed_off"])])).toEqual(["b", "c"]);
-    expect(ids([filter("sentiment", "in", [])])).toEqual(["a", "b", "c"]);
-    // Equality is the service's job; the list keeps what it answered.
-    expect(ids([filter("status", "eq", "active")])).toEqual(["a", "b", "c"]);
   });
 });
 

@@ -63,7 +63,17 @@ export interface AiDecision {
 
 // ---- the list ----
 
-export type ConversationFilterObject = { sentiment?: string; status?: string };
+/**
+ * The list request's filters: `sentiment` and `status` keep a value or any of a list,
+ * `excludeSentiment` and `excludeStatus` leave one out. The service applies them, so they
+ * hold across every page of the list.
+ */
+export type ConversationFilterObject = {
+  sentiment?: string | string[];
+  status?: string | string[];
+  excludeSentiment?: string;
+  excludeStatus?: string;
+};
 
 const option = (label: string, value: string, order: number) => ({ label, value, order });
 
@@ -94,40 +104,38 @@ export const CONVERSATION_FILTER_FIELDS: FilterFieldDefinition[] = [
   },
 ];
 
-const FILTER_KEYS = new Set(["sentiment", "status"]);
+const EXCLUDE_KEYS = { sentiment: "excludeSentiment", status: "excludeStatus" } as const;
+type FilterKey = keyof typeof EXCLUDE_KEYS;
+const isFilterKey = (id: string): id is FilterKey => Object.hasOwn(EXCLUDE_KEYS, id);
 
 /**
- * The list request's query: an "is" filter with one text sets its field, a later one
- * overriding an earlier one. The service takes one equal value per field, so "is not"
- * and "is any of" are left to `narrowConversations`.
+ * The list request's filters, in order: "is" with one text keeps that value, "is any of"
+ * a non-empty list keeps those, "is not" with one text leaves it out; a later filter on a
+ * field replaces an earlier one, and any other value is ignored.
  */
 export function conversationRequestFilter(filters: readonly BarFilter[]): ConversationFilterObject {
   const request: ConversationFilterObject = {};
   for (const filter of filters) {
-    if (!FILTER_KEYS.has(filter.fieldId) || filter.operator !== "eq") continue;
-    if (typeof filter.value !== "string" || filter.value === "") continue;
-    request[filter.fieldId as keyof ConversationFilterObject] = filter.value;
+    if (!isFilterKey(filter.fieldId)) continue;
+    const field = filter.fieldId;
+    const { value } = filter;
+    const text = typeof value === "string" && value !== "" ? value : null;
+    const list =
+      Array.isArray(value) && value.length > 0 && value.every((v) => typeof v === "string")
+        ? (value as string[])
+        : null;
+    let include: string | string[] | null = null;
+    let exclude: string | null = null;
+    if (filter.operator === "eq") include = text;
+    else if (filter.operator === "in") include = list;
+    else if (filter.operator === "neq") exclude = text;
+    if (include === null && exclude === null) continue;
+    delete request[field];
+    delete request[EXCLUDE_KEYS[field]];
+    if (include !== null) request[field] = include;
+    if (exclude !== null) request[EXCLUDE_KEYS[field]] = exclude;
   }
   return request;
-}
-
-/** Applies the "is not" and "is any of" filters that the request could not carry. */
-export function narrowConversations<T extends ConversationListItem>(
-  items: readonly T[],
-  filters: readonly BarFilter[],
-) {
-  let result = [...items];
-  for (const filter of filters) {
-    if (!FILTER_KEYS.has(filter.fieldId)) continue;
-    const field = filter.fieldId as "sentiment" | "status";
-    if (filter.operator === "neq" && typeof filter.value === "string" && filter.value !== "") {
-      result = result.filter((item) => item[field] !== filter.value);
-    } else if (filter.operator === "in" && Array.isArray(filter.value) && filter.value.length > 0) {
-      const wanted = filter.value as unknown[];
-      result = result.filter((item) => wanted.includes(item[field]));
-    }
-  }
-  return result;
 }
 
 export const CHANNEL_NAMES: Record<ChannelType, string> = { call: "Call", email: "Email", sms: "SMS" };

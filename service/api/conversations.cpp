@@ -8,7 +8,7 @@
 //
 // A list item carries its contact (with the contact's field values) and its last
 // message; the conversation with the latest message comes first. A list answers a
-// page (50 unless `limit` says up to 200); the next one starts after the last item
+// page (25 unless `limit` says up to 200); the next one starts after the last item
 // (before/beforeId). A reply goes out
 // through the inbox's active receiver for the channel to the contact's number or
 // address, after the block list and the workspace's contact limit have had their say.
@@ -20,7 +20,6 @@
 
 #include "api/contact_limits.hpp"
 #include "api/recordings.hpp"
-#include "channels/addresses.hpp"
 #include "channels/store.hpp"
 #include "contacts/interactions.hpp"
 #include "conversations/list.hpp"
@@ -42,7 +41,7 @@ constexpr std::chrono::milliseconds kDeliveryDelay{1200};
 constexpr size_t kSmsCharacters = 1600;  // ten concatenated segments
 // A list answers a page at a time, as the record lists do: an inbox of any size
 // answers in the same time and memory.
-constexpr int64_t kDefaultPage = 50;
+constexpr int64_t kDefaultPage = 25;
 constexpr int64_t kMaxPage = 200;
 
 std::string text(const json::object& row, std::string_view key) {
@@ -265,16 +264,11 @@ json::object reply(Call& c) {
   auto contact = c.app.records.get(ws, "contact", text(conv, "contactId"));
   if (!live(contact)) throw ApiError(409, "This conversation's contact no longer exists", "NO_ADDRESS");
   auto route = routeReply(c, inboxId, channel, *contact);
-  std::string what = channel == "sms" ? "This contact's phone number" : "This contact's email address";
-  auto recipient = channels::checkRecipient(c.app.db, ws, channel == "sms" ? "phone" : "email", route.to,
-                                            channels::workspaceCountry(c.app.records, ws));
-  // A spelling the block list cannot read is never sent to: it might be a blocked address.
-  if (recipient.verdict == channels::Recipient::Verdict::Unusable)
-    throw ApiError(422, what + " \"" + route.to + "\" " + recipient.problem + ", so nothing was sent",
-                   "ADDRESS_UNUSABLE");
-  if (recipient.verdict == channels::Recipient::Verdict::Blocked)
-    throw ApiError(403, what + " is on the block list", "CONTACT_BLOCKED");
-  route.to = recipient.address;
+  if (channels::isBlocked(c.app.db, ws, route.to))
+    throw ApiError(403,
+                   channel == "sms" ? "This contact's phone number is on the block list"
+                                    : "This contact's email address is on the block list",
+                   "CONTACT_BLOCKED");
   int64_t now = nowMs();
   std::string contactId = text(*contact, "id");
   if (contactLimitReached(c.app, ws, contactId, now))
@@ -289,11 +283,6 @@ json::object reply(Call& c) {
 
   store::Db::Tx tx(c.app.db);
   std::string entity, channelId;
-  // The key the client sent this reply with stays on the message it made.
-  auto withKey = [&](json::object fields) {
-    if (auto key = c.req.header("idempotency-key")) fields["idempotencyKey"] = *key;
-    return fields;
-  };
   json::object msgFields{{"conversationId", conversationId},
                          {"channelType", channel},
                          {"messageAt", at},
@@ -303,15 +292,15 @@ json::object reply(Call& c) {
   if (channel == "sms") {
     entity = "channelSmsMessage";
     auto row = c.app.records.insert(tx, actor, entity,
-                                    withKey({{"direction", "outbound"},
-                                             {"fromNumber", route.from},
-                                             {"toNumber", route.to},
-                                             {"phoneNumberId", route.fromId},
-                                             {"messageBody", message},
-                                             {"contactId", contactId},
-                                             {"conversationId", conversationId},
-                                             {"segmentCount", std::to_string(segmentsOf(message))},
-                                             {"status", "pending"}}));
+                                    {{"direction", "outbound"},
+                                     {"fromNumber", route.from},
+                                     {"toNumber", route.to},
+                                     {"phoneNumberId", route.fromId},
+                                     {"messageBody", message},
+                                     {"contactId", contactId},
+                                     {"conversationId", conversationId},
+                                     {"segmentCount", std::to_string(segmentsOf(message))},
+                                     {"status", "pending"}});
     channelId = text(row, "id");
     msgFields["channelSmsMessageId"] = channelId;
   } else {
@@ -339,7 +328,7 @@ json::object reply(Call& c) {
                         {"status", "pending"}};
     if (!route.fromId.empty()) fields["emailDomainId"] = route.fromId;
     if (!inReplyTo.empty()) fields["inReplyTo"] = inReplyTo;
-    auto row = c.app.records.insert(tx, actor, entity, withKey(std::move(fields)));
+    auto row = c.app.records.insert(tx, actor, entity, fields);
     channelId = text(row, "id");
     c.app.records.setDetails(ws, channelId, {{"textBody", message}, {"conversationId", conversationId}});
     msgFields["channelEmailMessageId"] = channelId;

@@ -26,7 +26,7 @@ struct ListRequest {
   std::optional<std::string> conversationId;  // just this one, if it belongs to the owner
   // Where the page starts: after the item with this sort key (lastMessageAt, else createdAt) and id.
   std::optional<std::string> beforeKey, beforeId;
-  int64_t limit = 50;
+  int64_t limit = 25;
 };
 
 // The conversations' rows, each with `contact` (the live contact's row, without

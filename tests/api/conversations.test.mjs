@@ -126,12 +126,12 @@ describe("conversation lists", () => {
       assert.equal(seeded.status, 200, JSON.stringify(seeded.body));
     }
     const first = await listOf(inbox);
-    assert.equal(first.length, 50, "without limit, a page of 50");
+    assert.equal(first.length, 25, "without limit, a page of 25");
     const all = await listOf(inbox, "?limit=200");
     assert.equal(all.length, 140);
     assert.deepEqual(
       first.map((c) => c.id),
-      all.slice(0, 50).map((c) => c.id),
+      all.slice(0, 25).map((c) => c.id),
     );
 
     const walk = async (filter, size) => {

@@ -35,7 +35,10 @@ void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   };
   for (size_t i = 0; i < std::size(notes) && i < contacts.size(); ++i) {
     const auto& author = i % 2 ? member : owner;
-    StoryTime written(now - static_cast<int64_t>(i + 1) * 3 * kDay - static_cast<int64_t>(i) * 3600 * 1000);
+    // Never before the contact was added.
+    int64_t added = msFromIso(contacts[i].at("createdAt").as_string()).value_or(0);
+    StoryTime written(
+        std::max(now - static_cast<int64_t>(i + 1) * 3 * kDay - static_cast<int64_t>(i) * 3600 * 1000, added + kDay));
     auto note = app.records.insert(tx, author, "note", json::object{{"content", notes[i]}});
     auto entry = store::activityOf("note_added", "contact", std::string(contacts[i].at("id").as_string()));
     entry.noteId = std::string(note.at("id").as_string());
@@ -45,8 +48,8 @@ void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   std::string type = typeField(app, ws);
   for (size_t i = 1; i < contacts.size() && i < 4; ++i) {
     std::string id(contacts[i].at("id").as_string());
-    // Before this week's messages, which move the contacts on from there.
-    StoryTime handed(now - static_cast<int64_t>(4 + i) * kDay - static_cast<int64_t>(i) * 3600 * 1000);
+    // This morning's work, the latest change of each: the owner's notices are still unread.
+    StoryTime handed(now - 2 * 3600 * 1000 + static_cast<int64_t>(i) * 20 * 60 * 1000);
     app.records.update(tx, member, "contact", id, json::object{{"ownerWorkspaceUserId", ownerWu}});
     if (!type.empty())
       facets::writeValues(app.records, tx, member, {"contact", id}, {{type, "valueText", "customer", {}}});

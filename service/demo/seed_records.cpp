@@ -1,4 +1,5 @@
 // Believable records for "Demo Workspace", all written through the write path.
+#include "contacts/interactions.hpp"
 #include "core/clock.hpp"
 #include "demo/activity.hpp"
 #include "facets/values.hpp"
@@ -234,7 +235,6 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                           {"phoneNumber", p.phone},
                           {"email", p.email},
                           {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu},
-                          {"lastInteractionAt", isoFromMs(now - static_cast<int64_t>(i + 1) * 9 * kHour)},
                           {"aiSummary", std::string(p.first) + " is a returning patient who prefers text messages."}});
     contacts.push_back(id);
     std::vector<facets::ValueWrite> values = {
@@ -308,18 +308,26 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   };
   for (size_t i = 0; i < std::size(acquaintances); ++i) {
     auto& p = acquaintances[i];
-    story.moveTo(now - p.addedDaysAgo * kDay + static_cast<int64_t>(10 + i % 6) * kHour);
+    const int64_t added = now - p.addedDaysAgo * kDay + static_cast<int64_t>(10 + i % 6) * kHour;
+    const int64_t lastSeen = now - p.lastSeenDaysAgo * kDay - 3 * kHour;
+    story.moveTo(added);
     json::object fields{{"ownerWorkspaceUserId", i % 3 ? ownerWu : memberWu}};
+    // Met on the day they were added: that was the last time.
+    if (p.lastSeenDaysAgo >= 0 && lastSeen <= added) fields["lastInteractionAt"] = isoFromMs(added);
     if (*p.first) fields["firstName"] = p.first;
     if (*p.last) fields["lastName"] = p.last;
     if (*p.phone) fields["phoneNumber"] = p.phone;
     if (*p.email) fields["email"] = p.email;
-    if (p.lastSeenDaysAgo >= 0) fields["lastInteractionAt"] = isoFromMs(now - p.lastSeenDaysAgo * kDay - 3 * kHour);
     std::string id = w.put("contact", fields);
     std::vector<facets::ValueWrite> values = {item(contactType, "valueText", p.type)};
     if (*p.company) values.push_back(item(company, "valueText", p.company));
     if (*p.source) values.push_back(item(leadSource, "valueText", p.source));
     setValues("contact", id, values);
+    // A visit since: the record moves on when it happened.
+    if (p.lastSeenDaysAgo >= 0 && lastSeen > added) {
+      story.moveTo(lastSeen);
+      contacts::recordInteraction(app.records, tx, w.actor, id, isoFromMs(lastSeen));
+    }
   }
 
   story.moveTo(founded + 3 * kDay);
@@ -361,10 +369,12 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
     std::string id = w.put("opportunity", {{"name", deals[i]},
                                            {"contactId", contacts[i]},
                                            {"opportunityStageId", stageIds[i % 5]},
-                                           {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu},
-                                           {"lastInteractionAt", isoFromMs(now - i * kDay - 5 * kHour)}});
+                                           {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu}});
     opportunities.push_back(id);
     setValues("opportunity", id, {item(dealValue, "valueNumber", amounts[i])});
+    const int64_t discussed = now - i * kDay - 5 * kHour;
+    story.moveTo(discussed);
+    w.change("opportunity", id, {{"lastInteractionAt", isoFromMs(discussed)}});
   }
 
   struct TaskSeed {

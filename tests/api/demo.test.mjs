@@ -116,9 +116,24 @@ test("no record or activity is stamped at seeding time or after its story", () =
     if (messageAt.has(id)) assert.equal(activity.occurredAt, messageAt.get(id), `${activity.action} of ${id}`);
   }
   assert.ok(checked >= 40, `${checked} message activities`);
+  // Nothing happens to a contact before it was added.
+  const added = new Map(table("contact").map((c) => [c.id, c.createdAt]));
+  const activities = new Map(table("auditActivity").map((a) => [a.id, a]));
+  const contactLinks = table("auditActivityEntity").filter((l) => l.entityType === "contact");
+  assert.ok(contactLinks.length >= 100, `${contactLinks.length} activities of contacts`);
+  for (const link of contactLinks) {
+    const activity = activities.get(link.auditActivityId);
+    assert.ok(activity.occurredAt >= added.get(link.entityId), `${activity.action} on ${link.entityId}`);
+  }
+  // A row was last written no earlier than anything it tells of: a contact's last interaction,
+  // a conversation's last message, a task's completion.
+  const early = [];
   for (const [name, list] of rows)
     for (const row of list)
-      if (row.createdAt && row.updatedAt) assert.ok(row.updatedAt >= row.createdAt, `${name} ${row.id}`);
+      for (const [key, value] of Object.entries(row))
+        if (key.endsWith("At") && !ahead.has(key) && typeof value === "string" && row.updatedAt < value)
+          early.push(`${name} ${row.id} updated ${row.updatedAt}, ${key} ${value}`);
+  assert.deepEqual(early.slice(0, 20), [], `${early.length} rows written before their story`);
 });
 
 test("contacts were added over the months before their first conversation", () => {

@@ -20,6 +20,7 @@
 
 #include "api/contact_limits.hpp"
 #include "api/recordings.hpp"
+#include "channels/addresses.hpp"
 #include "channels/store.hpp"
 #include "contacts/interactions.hpp"
 #include "conversations/list.hpp"
@@ -264,11 +265,16 @@ json::object reply(Call& c) {
   auto contact = c.app.records.get(ws, "contact", text(conv, "contactId"));
   if (!live(contact)) throw ApiError(409, "This conversation's contact no longer exists", "NO_ADDRESS");
   auto route = routeReply(c, inboxId, channel, *contact);
-  if (channels::isBlocked(c.app.db, ws, route.to))
-    throw ApiError(403,
-                   channel == "sms" ? "This contact's phone number is on the block list"
-                                    : "This contact's email address is on the block list",
-                   "CONTACT_BLOCKED");
+  std::string what = channel == "sms" ? "This contact's phone number" : "This contact's email address";
+  auto recipient = channels::checkRecipient(c.app.db, ws, channel == "sms" ? "phone" : "email", route.to,
+                                            channels::workspaceCountry(c.app.records, ws));
+  // A spelling the block list cannot read is never sent to: it might be a blocked address.
+  if (recipient.verdict == channels::Recipient::Verdict::Unusable)
+    throw ApiError(422, what + " \"" + route.to + "\" " + recipient.problem + ", so nothing was sent",
+                   "ADDRESS_UNUSABLE");
+  if (recipient.verdict == channels::Recipient::Verdict::Blocked)
+    throw ApiError(403, what + " is on the block list", "CONTACT_BLOCKED");
+  route.to = recipient.address;
   int64_t now = nowMs();
   std::string contactId = text(*contact, "id");
   if (contactLimitReached(c.app, ws, contactId, now))
@@ -283,6 +289,11 @@ json::object reply(Call& c) {
 
   store::Db::Tx tx(c.app.db);
   std::string entity, channelId;
+  // The key the client sent this reply with stays on the message it made.
+  auto withKey = [&](json::object fields) {
+    if (auto key = c.req.header("idempotency-key")) fields["idempotencyKey"] = *key;
+    return fields;
+  };
   json::object msgFields{{"conversationId", conversationId},
                          {"channelType", channel},
                          {"messageAt", at},
@@ -292,15 +303,15 @@ json::object reply(Call& c) {
   if (channel == "sms") {
     entity = "channelSmsMessage";
     auto row = c.app.records.insert(tx, actor, entity,
-                                    {{"direction", "outbound"},
-                                     {"fromNumber", route.from},
-                                     {"toNumber", route.to},
-                                     {"phoneNumberId", route.fromId},
-                                     {"messageBody", message},
-                                     {"contactId", contactId},
-                                     {"conversationId", conversationId},
-                                     {"segmentCount", std::to_string(segmentsOf(message))},
-                                     {"status", "pending"}});
+                                    withKey({{"direction", "outbound"},
+                                             {"fromNumber", route.from},
+                                             {"toNumber", route.to},
+                                             {"phoneNumberId", route.fromId},
+                                             {"messageBody", message},
+                                             {"contactId", contactId},
+                                             {"conversationId", conversationId},
+                                             {"segmentCount", std::to_string(segmentsOf(message))},
+                                             {"status", "pending"}}));
     channelId = text(row, "id");
     msgFields["channelSmsMessageId"] = channelId;
   } else {
@@ -328,7 +339,7 @@ json::object reply(Call& c) {
                         {"status", "pending"}};
     if (!route.fromId.empty()) fields["emailDomainId"] = route.fromId;
     if (!inReplyTo.empty()) fields["inReplyTo"] = inReplyTo;
-    auto row = c.app.records.insert(tx, actor, entity, fields);
+    auto row = c.app.records.insert(tx, actor, entity, withKey(std::move(fields)));
     channelId = text(row, "id");
     c.app.records.setDetails(ws, channelId, {{"textBody", message}, {"conversationId", conversationId}});
     msgFields["channelEmailMessageId"] = channelId;

@@ -88,16 +88,16 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> list
 }
 // Leading words before the subject: "Please handle", "This inbox is for", "Answer all incoming".
 bool isLeadIn(std::string_view w) {
-  return isOneOf(w,
-                 {"please",   "we",     "i",       "you",     "this",     "inbox",    "is",      "are",       "will",
-                  "should",   "can",    "to",      "for",     "the",      "a",        "an",      "our",       "your",
-                  "my",       "their",  "all",     "any",     "every",    "just",     "mainly",  "mostly",    "it",
-                  "us",       "with",   "care",    "of",      "up",       "incoming", "inbound", "friendly",  "helpful",
-                  "polite",   "warm",   "handle",  "handles", "handling", "answer",   "answers", "answering", "respond",
-                  "responds", "reply",  "replies", "manage",  "manages",  "take",     "takes",   "field",     "deal",
-                  "deals",    "help",   "helps",   "triage",  "route",    "process",  "collect", "qualify",   "receive",
-                  "capture",  "screen", "cover",   "book",    "schedule", "welcome",  "greet",   "chase",     "follow",
-                  "assist",   "be",     "used",    "where"});
+  return isOneOf(
+      w, {"please",   "we",     "i",       "you",     "this",       "inbox",    "is",      "are",       "will",
+          "should",   "can",    "to",      "for",     "the",        "a",        "an",      "our",       "your",
+          "my",       "their",  "all",     "any",     "every",      "just",     "mainly",  "mostly",    "it",
+          "us",       "with",   "care",    "of",      "up",         "incoming", "inbound", "friendly",  "helpful",
+          "polite",   "warm",   "handle",  "handles", "handling",   "answer",   "answers", "answering", "respond",
+          "responds", "reply",  "replies", "manage",  "manages",    "take",     "takes",   "field",     "deal",
+          "deals",    "help",   "helps",   "triage",  "route",      "process",  "collect", "qualify",   "receive",
+          "capture",  "screen", "cover",   "book",    "schedule",   "welcome",  "greet",   "chase",     "follow",
+          "assist",   "be",     "used",    "where",   "everything", "anything", "related", "relating"});
 }
 // What the messages are, rather than what they are about.
 bool isGeneric(std::string_view w) {
@@ -224,7 +224,9 @@ std::string nameFromPurpose(std::string_view purpose) {
   while (n > 1 && joined(n).size() > kMaxChars) --n;
   std::string name = n ? joined(n) : lastGeneric;
   if (name.size() > kMaxChars) {
-    name.resize(kMaxChars);
+    size_t cut = kMaxChars;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    name.resize(cut);
     if (auto space = name.rfind(' '); space != std::string::npos && space > 0) name.resize(space);
   }
   while (!name.empty() && std::string_view(",;:-'").find(name.back()) != std::string_view::npos) name.pop_back();

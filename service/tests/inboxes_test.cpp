@@ -68,6 +68,9 @@ TEST(InboxRules, NewInboxIsNamedFromWhatItsPurposeIsAbout) {
       {"Returns and refunds", "Returns and refunds"},
       {"Support:\nanything", "Support"},
       {"Handle incoming calls", "Calls"},  // nothing but the kind of message: that is the name
+      {"Handle everything related to our international shipping partners and logistics",
+       "International shipping partners"},  // two subjects would not fit
+      {"Réservations et annulations", "Réservations et annulations"},
       {"...", "New Inbox"},
       {"   ", "New Inbox"},
   };
@@ -81,6 +84,10 @@ TEST(InboxRules, NewInboxIsNamedFromWhatItsPurposeIsAbout) {
   }
   EXPECT_EQ(inboxes::nameFromPurpose("Billing, refunds, cancellations, loyalty cards, vouchers and gift certificates"),
             "Billing, refunds and cancellations");
+  // A long word is cut between characters, not inside one.
+  std::string accents = "x";
+  for (int i = 0; i < 30; ++i) accents += "\xc3\xa9";
+  EXPECT_EQ(inboxes::nameFromPurpose(accents).size(), 39u);
 }
 
 TEST(InboxRules, OnlyOwnersGrantOwner) {

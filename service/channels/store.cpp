@@ -109,7 +109,6 @@ Suppression addSuppression(store::Db& db, const std::string& workspaceId, const 
   checkChannelType(channelType);
   std::string key = blockKey(channelType, identifier, country);
   Suppression s{newId("sup"), workspaceId, channelType, key, reason, isoNow()};
-  store::Db::Tx tx(db);
   // An older entry may hold another spelling of the same address.
   auto& existing = db.prepare("SELECT 1 FROM suppressions WHERE workspaceId = ? AND channelType = ? AND matchKey = ?");
   existing.bindAll(workspaceId, channelType, key);
@@ -124,7 +123,6 @@ Suppression addSuppression(store::Db& db, const std::string& workspaceId, const 
     blocked = db.changes() != 1;
   }
   if (blocked) throw ApiError(409, s.identifier + " is already blocked", "ALREADY_BLOCKED");
-  tx.commit();
   return s;
 }
 

@@ -38,7 +38,7 @@ const ms = (iso) => new Date(iso).getTime();
 async function conversationsWithMessages() {
   const out = [];
   for (const inbox of (await call("GET", "/inboxes")).body) {
-    for (const conversation of (await call("GET", `/inboxes/${inbox.id}/conversations`)).body) {
+    for (const conversation of (await call("GET", `/inboxes/${inbox.id}/conversations?limit=200`)).body) {
       const messages = (await call("GET", `/conversations/${conversation.id}/messages`)).body;
       out.push({ inbox, conversation, messages });
     }

@@ -16,7 +16,6 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                  const std::string& memberWu, int64_t now);
 
 void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu, int64_t now);
-void seedBlockList(api::App& app, const std::string& ws, int64_t now);
 void seedInboxes(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
                  const std::string& memberWu, int64_t now);
 
@@ -49,7 +48,6 @@ void seed(api::App& app) {
   seedConversations(app, tx, org.id, now);
   seedHistory(app, tx, org.id, ownerWu, memberWu, now);
   tx.commit();
-  seedBlockList(app, org.id, now);
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;
 }
 

@@ -32,6 +32,14 @@ void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const
       w.change("inboxReceiver", std::string(receiver["id"].as_string()), {{"channelEmailDomainId", domainId}});
   }
 
+  story.moveTo(now - 47 * kDay);
+  channels::addSuppression(app.db, ws, "email", "old.address@example.net", "bounce", "US");
+  story.moveTo(now - 33 * kDay);
+  channels::addSuppression(app.db, ws, "email", "no.more.mail@example.com", "unsubscribe", "US");
+  // The number that texted STOP to the support line.
+  story.moveTo(now - 9 * kDay + 3600 * 1000);
+  channels::addSuppression(app.db, ws, "phone", "+15125550187", "manual", "US");
+
   auto day = [&](int64_t ms) { return *api::parseExpiryDate(json::value(isoFromMs(ms).substr(0, 10))); };
   struct Entry {
     const char* title;
@@ -62,18 +70,6 @@ void seedChannels(api::App& app, store::Db::Tx& tx, const std::string& ws, const
                              {"expiresAt", expires},
                              {"status", expired ? "expired" : "active"}});
   }
-}
-
-// The block list keeps its own table, written in a transaction of its own, so it
-// comes after the records' one.
-void seedBlockList(api::App& app, const std::string& ws, int64_t now) {
-  StoryTime story(now - 47 * kDay);
-  channels::addSuppression(app.db, ws, "email", "old.address@example.net", "bounce", "US");
-  story.moveTo(now - 33 * kDay);
-  channels::addSuppression(app.db, ws, "email", "no.more.mail@example.com", "unsubscribe", "US");
-  // The number that texted STOP to the support line.
-  story.moveTo(now - 9 * kDay + 3600 * 1000);
-  channels::addSuppression(app.db, ws, "phone", "+15125550187", "manual", "US");
 }
 
 }  // namespace tsr::demo

@@ -136,3 +136,45 @@ test("a reply to a blocked number says why and keeps the draft", async ({ page, 
     await call("DELETE", `/channels/suppressions/${blocked.id}`);
   }
 });
+
+const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+const contactLabel = (contact) =>
+  [contact.firstName, contact.lastName].filter(Boolean).join(" ") || contact.email || contact.phoneNumber;
+
+test("an open inbox's list shows new calls and new last messages as they happen", async ({ page, service }) => {
+  const { call, workspaceId } = await as(service, "demo@example.com");
+  const inbox = await supportInbox(call);
+  const auths = [];
+  page.on("request", (request) => {
+    if (new URL(request.url()).pathname === "/realtime/channel-auth") auths.push(request);
+  });
+  await page.goto(`/inboxes/${inbox.id}/conversations`);
+  const list = page.getByRole("list", { name: "Conversations" });
+  await expect(list.getByRole("link").first()).toBeVisible();
+  await storeReady(page);
+  await expect(page.getByRole("status", { name: "Sync" })).toHaveText("Up to date", { timeout: 30_000 });
+  await expect.poll(() => auths.length, { timeout: 30_000 }).toBe(1);
+  // Give the channel its subscription before the call comes in.
+  await page.waitForTimeout(500);
+  // The list must change in place: a reload or a trip away and back would lose this mark.
+  await page.evaluate(() => (globalThis.__listStayedOpen = true));
+
+  const simulated = await call("POST", "/dev/simulate", { kind: "inbound_call", workspaceId, inboxId: inbox.id });
+  const caller = contactLabel(await call("GET", `/contacts/${simulated.contactId}`));
+  // Well within the minute the list's answer stays fresh for: only the change can bring it. The
+  // call began a little while ago, so it takes its place by then; the caller may have called before.
+  const callerRows = list.getByRole("link", { name: new RegExp(escapeRegExp(caller)) });
+  await expect
+    .poll(() => callerRows.evaluateAll((links) => links.map((link) => link.getAttribute("href"))), { timeout: 5_000 })
+    .toContainEqual(expect.stringMatching(new RegExp(`/conversations/${simulated.conversationId}$`)));
+
+  // A reply written elsewhere brings an older conversation to the top with its text.
+  const listed = await call("GET", `/inboxes/${inbox.id}/conversations`);
+  const older = listed.find((item) => item.id !== simulated.conversationId && item.contact?.phoneNumber);
+  const text = `Back at you ${Date.now()}`;
+  await call("POST", `/inboxes/${inbox.id}/conversations/${older.id}/reply`, { channelType: "sms", message: text });
+  const newest = list.getByRole("link").first();
+  await expect(newest).toHaveAccessibleName(new RegExp(escapeRegExp(text)), { timeout: 5_000 });
+  await expect(newest).toHaveAttribute("href", new RegExp(`/conversations/${older.id}$`));
+  expect(await page.evaluate(() => globalThis.__listStayedOpen)).toBe(true);
+});

@@ -51,7 +51,10 @@ test("a simulated call appears in the inbox's list and its recording plays", asy
     .getByRole("button", { name: /^Notifications/ })
     .click();
   const popover = page.getByRole("dialog", { name: "Notifications" });
-  await popover.getByTestId("notification").filter({ hasText: "New call from" }).first().click();
+  await popover
+    .getByRole("link", { name: /New call from/ })
+    .first()
+    .click();
   await expect(page).toHaveURL(new RegExp(`/conversations/${simulated.conversationId}$`));
   await expect(page.getByText("Conversation not found")).toBeHidden();
   const item = page.locator(`a[href$="/conversations/${simulated.conversationId}"]`);

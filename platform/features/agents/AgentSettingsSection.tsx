@@ -118,8 +118,12 @@ function VoicePicker({ value, onChange }: { value: string; onChange: (voiceId: s
         </button>
       </Popover.Trigger>
       <Popover.Portal>
-        <Popover.Content align="end" sideOffset={4} className={cn(popoverClass, "w-72")}>
-          <ul aria-label="Voices" className="flex max-h-96 flex-col overflow-y-auto">
+        <Popover.Content align="end" sideOffset={4} collisionPadding={8} className={cn(popoverClass, "w-72")}>
+          {/* No taller than the room beside the button, so it never runs past the window. */}
+          <ul
+            aria-label="Voices"
+            className="flex max-h-[min(24rem,calc(var(--radix-popover-content-available-height)-0.5rem))] flex-col overflow-y-auto"
+          >
             {VOICES.map((voice) => {
               const playing = preview.playing === voice.id;
               const selected = voice.id === value;

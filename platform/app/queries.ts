@@ -36,8 +36,11 @@ const list =
   };
 const authData = async <T>(call: Promise<{ data: T | null }>) => (await call).data ?? null;
 
-/** Conversation lists answer a page at a time; the next starts after the last item of the one before. */
-export const CONVERSATION_PAGE_SIZE = 25;
+/**
+ * Conversation lists are read a page at a time, a screenful and a little more; the next starts
+ * after the last item of the one before.
+ */
+export const CONVERSATION_PAGE_SIZE = 20;
 export type ConversationCursor = { before: string | Date; beforeId: string } | null;
 type ListedConversation = { id: string; lastMessageAt?: string | Date | null; createdAt?: string | Date | null };
 

@@ -31,7 +31,8 @@ afterAll(() => {
 });
 
 const firstName = (i: number) => `Caller ${String(i).padStart(3, "0")}`;
-const conversations = Array.from({ length: 2 * CONVERSATION_PAGE_SIZE + 20 }, (_, i) => ({
+// The last page is short: that is how the list knows it has ended.
+const conversations = Array.from({ length: 2.5 * CONVERSATION_PAGE_SIZE }, (_, i) => ({
   id: `cv_${i}`,
   contactId: `ct_${i}`,
   status: i % 2 ? "completed" : "active",

@@ -116,7 +116,9 @@ describe("ReferencePicker", () => {
     expect(onChange).toHaveBeenLastCalledWith("wu_2");
     expect(listRequests).toHaveLength(0);
 
-    // Clearing empties the field without opening the list.
+    // Clearing empties the field without opening the list; its button stands beside the
+    // picker's own, never inside it.
+    expect(screen.getByRole("combobox")).not.toContainElement(screen.getByRole("button", { name: "Clear" }));
     await user.click(screen.getByRole("button", { name: "Clear" }));
     expect(onChange).toHaveBeenLastCalledWith(null);
     expect(screen.queryByRole("listbox")).toBeNull();

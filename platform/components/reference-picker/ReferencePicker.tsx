@@ -89,68 +89,66 @@ export function ReferencePicker(props: {
     props.onChange(selected[0] === id ? null : id);
   };
 
+  const clearable = selected.length > 0 && !props.disabled;
   return (
-    <SearchablePopover
-      open={open}
-      onOpenChange={setOpen}
-      search={search}
-      onSearchChange={setSearch}
-      searchPlaceholder="Search..."
-      searchLabel="Search records"
-      listLabel="Records"
-      emptyText={loading ? "Loading..." : "No results found"}
-      contentClassName="w-72"
-      trigger={
-        <button
-          id={props.id}
-          type="button"
-          role="combobox"
-          aria-expanded={open}
-          aria-invalid={props.invalid ? true : undefined}
-          disabled={props.disabled}
-          className={cn(
-            "flex min-h-9 w-full items-center justify-between gap-2 rounded-md border border-border bg-panel px-3 py-1 text-left text-sm disabled:opacity-50 aria-invalid:border-destructive",
-            props.inline && "border-transparent bg-transparent hover:bg-accent",
-          )}
-        >
-          <span className="flex min-w-0 flex-1 flex-wrap gap-1">
-            {selected.length === 0 ? (
-              <span className="truncate text-muted-foreground">{props.placeholder}</span>
-            ) : (
-              selected.map((id) => (
-                <span key={id} className="truncate rounded bg-muted px-1.5 py-0.5 text-xs">
-                  <SelectedLabel target={props.target} id={id} />
-                </span>
-              ))
+    // The clear button sits beside the trigger, not inside it: a control within a control has
+    // no name of its own for keyboards and screen readers.
+    <div className="relative w-full">
+      <SearchablePopover
+        open={open}
+        onOpenChange={setOpen}
+        search={search}
+        onSearchChange={setSearch}
+        searchPlaceholder="Search..."
+        searchLabel="Search records"
+        listLabel="Records"
+        emptyText={loading ? "Loading..." : "No results found"}
+        contentClassName="w-72"
+        trigger={
+          <button
+            id={props.id}
+            type="button"
+            role="combobox"
+            aria-expanded={open}
+            aria-invalid={props.invalid ? true : undefined}
+            disabled={props.disabled}
+            className={cn(
+              "flex min-h-9 w-full items-center justify-between gap-2 rounded-md border border-border bg-panel px-3 py-1 text-left text-sm disabled:opacity-50 aria-invalid:border-destructive",
+              props.inline && "border-transparent bg-transparent hover:bg-accent",
+              clearable && "pr-9",
             )}
-          </span>
-          {selected.length > 0 && !props.disabled ? (
-            <span
-              role="button"
-              tabIndex={-1}
-              aria-label="Clear"
-              className="rounded p-0.5 text-muted-foreground hover:bg-accent"
-              // Clearing must not also open the list the trigger opens.
-              onPointerDown={(event) => event.stopPropagation()}
-              onClick={(event) => {
-                event.preventDefault();
-                event.stopPropagation();
-                props.onChange(props.multiple ? [] : null);
-              }}
-            >
-              <X className="size-3.5" />
+          >
+            <span className="flex min-w-0 flex-1 flex-wrap gap-1">
+              {selected.length === 0 ? (
+                <span className="truncate text-muted-foreground">{props.placeholder}</span>
+              ) : (
+                selected.map((id) => (
+                  <span key={id} className="truncate rounded bg-muted px-1.5 py-0.5 text-xs">
+                    <SelectedLabel target={props.target} id={id} />
+                  </span>
+                ))
+              )}
             </span>
-          ) : (
-            <ChevronsUpDown className="size-4 shrink-0 text-muted-foreground" />
-          )}
+            {!clearable && <ChevronsUpDown className="size-4 shrink-0 text-muted-foreground" />}
+          </button>
+        }
+        options={options.map((option) => ({
+          key: option.id,
+          selected: selected.includes(option.id),
+          content: <span className="flex-1 truncate">{option.label}</span>,
+          onSelect: () => toggle(option.id),
+        }))}
+      />
+      {clearable && (
+        <button
+          type="button"
+          aria-label="Clear"
+          className="absolute top-1/2 right-2 -translate-y-1/2 rounded p-0.5 text-muted-foreground hover:bg-accent"
+          onClick={() => props.onChange(props.multiple ? [] : null)}
+        >
+          <X className="size-3.5" />
         </button>
-      }
-      options={options.map((option) => ({
-        key: option.id,
-        selected: selected.includes(option.id),
-        content: <span className="flex-1 truncate">{option.label}</span>,
-        onSelect: () => toggle(option.id),
-      }))}
-    />
+      )}
+    </div>
   );
 }

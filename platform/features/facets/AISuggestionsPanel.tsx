@@ -9,6 +9,7 @@ import { queryKeys } from "@/app/query-keys";
 import { OptionBadge } from "@/components/facet-value/OptionBadge";
 import { Button } from "@/components/ui/button";
 import { useFormatters } from "@/features/settings/useWorkspacePreferences";
+import { FacetValueDisplay } from "@/components/facet-value/FacetValueDisplay";
 import { describeFacetValue, displayText } from "./display";
 import { definitionOfSuggestion, shortDate, suggestedValueDisplay, type SuggestedDisplay } from "./suggestions";
 import type { FacetDefinition, FacetSuggestion, FacetValue } from "./types";
@@ -88,10 +89,23 @@ export function AISuggestionsPanel(props: {
               <span className="w-32 shrink-0 truncate text-muted-foreground">
                 {definition?.label ?? "Unknown field"}
               </span>
-              <span className="min-w-0 truncate text-muted-foreground">{currentText || "—"}</span>
+              <span className="min-w-0 truncate text-muted-foreground">
+                {currentText && definition?.dataType === "reference" ? (
+                  <FacetValueDisplay definition={definition} value={current} inline />
+                ) : (
+                  currentText || "—"
+                )}
+              </span>
               <ArrowRight className="size-3.5 shrink-0 text-muted-foreground" aria-hidden />
               <span className="flex min-w-0 flex-1">
-                <Suggested display={suggestedValueDisplay(definition, suggestion)} />
+                {definition?.dataType === "reference" ? (
+                  // Referenced members and records by name, as everywhere else; never their ids.
+                  <span className="truncate font-medium">
+                    <FacetValueDisplay definition={definition} value={suggestion} inline />
+                  </span>
+                ) : (
+                  <Suggested display={suggestedValueDisplay(definition, suggestion)} />
+                )}
               </span>
               <Button
                 variant="ghost"

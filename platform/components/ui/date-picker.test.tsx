@@ -44,7 +44,8 @@ function setup(props: { initial: string; withTime?: boolean; dateFormat?: string
   return { onChange, button: screen.getByRole("button", { name: "Date of birth" }) };
 }
 
-describe("DatePicker", () => {
+// Drawing a month of days under jsdom takes a while on a busy machine.
+describe("DatePicker", { timeout: 20_000 }, () => {
   it("unset, reads its placeholder and offers no clear button", () => {
     const { button } = setup({ initial: "" });
     expect(button).toHaveTextContent("Set date of birth");

@@ -1,4 +1,4 @@
-import { useRef, useState, type ChangeEvent } from "react";
+import { useState, type ChangeEvent } from "react";
 import { DropdownMenu as Menu, Popover } from "radix-ui";
 import { DayPicker, type DropdownProps } from "react-day-picker";
 import "react-day-picker/style.css";
@@ -33,7 +33,6 @@ const clockOf = (date: Date) => `${pad(date.getHours())}:${pad(date.getMinutes()
  * items exist only while it is open, so a closed calendar does not carry a century of years.
  */
 function CalendarDropdown(props: DropdownProps) {
-  const content = useRef<HTMLDivElement>(null);
   const current = props.options?.find((option) => option.value === props.value);
   return (
     <Menu.Root>
@@ -50,13 +49,11 @@ function CalendarDropdown(props: DropdownProps) {
       </Menu.Trigger>
       <Menu.Portal>
         <Menu.Content
-          ref={content}
-          sideOffset={4}
-          // Open on the chosen month or year, not at the top of the list.
-          onOpenAutoFocus={(event) => {
-            event.preventDefault();
-            content.current?.querySelector<HTMLElement>('[data-state="checked"]')?.focus();
+          // Open on the chosen month or year, not at the top of the list (after the menu's own focus).
+          ref={(node) => {
+            if (node) setTimeout(() => node.querySelector<HTMLElement>('[data-state="checked"]')?.focus(), 0);
           }}
+          sideOffset={4}
           className="z-50 max-h-64 overflow-y-auto rounded-md border border-border bg-panel p-1 text-foreground shadow-lg"
         >
           <Menu.RadioGroup

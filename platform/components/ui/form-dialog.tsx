@@ -30,7 +30,6 @@ export function DialogShell(props: {
   closeButton?: boolean;
   onEscapeKeyDown?: (event: globalThis.KeyboardEvent) => void;
   className?: string;
-  bodyClassName?: string;
 }) {
   const { locked } = props;
   return (
@@ -62,7 +61,7 @@ export function DialogShell(props: {
                 </Dialog.Description>
               )}
             </div>
-            {(props.closeButton ?? false) && (
+            {props.closeButton && (
               <Dialog.Close asChild>
                 <Button variant="ghost" size="icon" aria-label="Close" disabled={locked} className="-mt-1 -mr-2">
                   <X />

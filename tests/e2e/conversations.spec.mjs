@@ -181,3 +181,33 @@ test("an open inbox's list shows new calls and new last messages as they happen"
   await expect(newest).toHaveAttribute("href", new RegExp(`/conversations/${older.id}$`));
   expect(await page.evaluate(() => globalThis.__listStayedOpen)).toBe(true);
 });
+
+test("a large inbox's list reads on as the user scrolls to its end", async ({ page, service }) => {
+  const { call, workspaceId } = await as(service, "demo@example.com");
+  const inbox = await call("POST", "/inboxes", { iconColor: "teal", iconName: "inbox", prompt: "Busy line" });
+  const seeded = await service.request("POST", "/dev/seed-conversations", {
+    body: { workspaceId, inboxId: inbox.id, conversations: 90, messages: 90 },
+  });
+  expect(seeded.status).toBe(200);
+  const pages = [];
+  page.on("request", (request) => {
+    if (new URL(request.url()).pathname === `/inboxes/${inbox.id}/conversations`) pages.push(request);
+  });
+  await page.goto(`/inboxes/${inbox.id}/conversations`);
+  const list = page.getByRole("list", { name: "Conversations" });
+  // The newest first; the oldest is several pages down and not drawn yet.
+  await expect(list.getByRole("link", { name: /Load Caller 89\b/ })).toBeVisible();
+  await expect(list.getByRole("link", { name: /Load Caller 0\b/ })).toHaveCount(0);
+  expect(await list.getByRole("listitem").count()).toBeLessThan(40);
+
+  await list.hover();
+  await expect(async () => {
+    await page.mouse.wheel(0, 4000);
+    await expect(list.getByRole("link", { name: /Load Caller 0\b/ })).toBeVisible({ timeout: 1_000 });
+  }).toPass({ timeout: 30_000 });
+  expect(pages.length).toBeGreaterThan(2);
+  // Only the rows in view are drawn, however far the list has been read.
+  expect(await list.getByRole("listitem").count()).toBeLessThan(40);
+  await list.getByRole("link", { name: /Load Caller 0\b/ }).click();
+  await expect(page.getByRole("heading", { name: "Load Caller 0", level: 1 })).toBeVisible();
+});

@@ -48,6 +48,8 @@ function serve() {
       return HttpResponse.json(stored);
     }),
     http.get(`${API}/workspace/users`, () => HttpResponse.json([{ id: "wu_1", displayName: "Dana Demo" }])),
+    // The date fields read the user's formats.
+    http.get(`${API}/workspace/preferences`, () => HttpResponse.json({ dateFormat: "MM/DD/YYYY", timeFormat: "12h" })),
     http.post(`${API}/knowledge-base`, async ({ request }) => {
       await record(request);
       return HttpResponse.json({ id: "kb_3" });

@@ -25,6 +25,12 @@ async function supportInbox(call) {
   return inbox;
 }
 
+const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
+const contactLabel = (contact) =>
+  [contact.firstName, contact.lastName].filter(Boolean).join(" ") || contact.email || contact.phoneNumber;
+/** Rows of the conversation list named by their contact. */
+const rowsOf = (list, label) => list.getByRole("link", { name: new RegExp(escapeRegExp(label)) });
+
 const storeReady = (page) =>
   page.waitForFunction(() => globalThis.__TESSARIND_STORE__?.timings?.firstSync !== undefined, null, {
     timeout: 120_000,
@@ -57,8 +63,9 @@ test("a simulated call appears in the inbox's list and its recording plays", asy
     .click();
   await expect(page).toHaveURL(new RegExp(`/conversations/${simulated.conversationId}$`));
   await expect(page.getByText("Conversation not found")).toBeHidden();
-  const item = page.locator(`a[href$="/conversations/${simulated.conversationId}"]`);
-  await expect(item).toHaveAttribute("aria-current", "page");
+  const caller = contactLabel(await call("GET", `/contacts/${simulated.contactId}`));
+  const list = page.getByRole("list", { name: "Conversations" });
+  await expect(rowsOf(list, caller).first()).toHaveAttribute("aria-current", "page");
 
   const timeline = page.getByTestId("conversation-timeline");
   await expect(timeline.getByRole("button", { name: "Play recording" })).toBeVisible();
@@ -131,18 +138,16 @@ test("a reply to a blocked number says why and keeps the draft", async ({ page, 
 
     // The draft also survives a trip to another conversation and back.
     const list = page.getByRole("list", { name: "Conversations" });
-    await list.locator('[data-testid="conversation-item"]:not([aria-current="page"])').first().click();
+    const label = contactLabel(contact);
+    await list.getByRole("link").filter({ hasNotText: label }).first().click();
     await expect(field).toHaveValue("");
-    await list.locator(`a[href$="/conversations/${simulated.conversationId}"]`).click();
+    await rowsOf(list, label).first().click();
+    await expect(page).toHaveURL(new RegExp(`/conversations/${simulated.conversationId}$`));
     await expect(field).toHaveValue("One more thing");
   } finally {
     await call("DELETE", `/channels/suppressions/${blocked.id}`);
   }
 });
-
-const escapeRegExp = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-const contactLabel = (contact) =>
-  [contact.firstName, contact.lastName].filter(Boolean).join(" ") || contact.email || contact.phoneNumber;
 
 test("an open inbox's list shows new calls and new last messages as they happen", async ({ page, service }) => {
   const { call, workspaceId } = await as(service, "demo@example.com");
@@ -166,7 +171,7 @@ test("an open inbox's list shows new calls and new last messages as they happen"
   const caller = contactLabel(await call("GET", `/contacts/${simulated.contactId}`));
   // Well within the minute the list's answer stays fresh for: only the change can bring it. The
   // call began a little while ago, so it takes its place by then; the caller may have called before.
-  const callerRows = list.getByRole("link", { name: new RegExp(escapeRegExp(caller)) });
+  const callerRows = rowsOf(list, caller);
   await expect
     .poll(() => callerRows.evaluateAll((links) => links.map((link) => link.getAttribute("href"))), { timeout: 5_000 })
     .toContainEqual(expect.stringMatching(new RegExp(`/conversations/${simulated.conversationId}$`)));

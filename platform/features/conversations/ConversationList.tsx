@@ -114,7 +114,6 @@ function ConversationRow(props: {
     <Link
       {...conversationLink(props.parent, item.id)}
       aria-current={open ? "page" : undefined}
-      data-testid="conversation-item"
       className={cn("flex items-start gap-3 border-b border-border px-3 py-2.5 hover:bg-accent", open && "bg-accent")}
     >
       <span className="mt-0.5 flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-muted-foreground [&_svg]:size-4">

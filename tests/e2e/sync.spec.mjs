@@ -196,6 +196,41 @@ test("two windows on one workspace elect one leader, and the second takes over",
   await context.close();
 });
 
+test("a window that opens while the leading one reloads gets its store without an error in either page", async ({
+  browser,
+}) => {
+  const { context } = await signedInContext(browser);
+  const errors = [];
+  const watch = (page, name) => {
+    page.on("pageerror", (error) => errors.push(`${name}: ${error.message}`));
+    page.on("console", (message) => {
+      if (message.type() === "error" && !/Failed to load resource/.test(message.text()))
+        errors.push(`${name}: ${message.text()}`);
+    });
+  };
+  const leading = await context.newPage();
+  watch(leading, "leading");
+  await leading.goto("/contacts");
+  await storeReady(leading);
+  const opening = await context.newPage();
+  watch(opening, "opening");
+  // The leader goes away at different moments of the other window's opening: while it asks
+  // for the store, while it reads the engine's types, while its schema step runs.
+  for (const gap of [0, 150, 400, 800, 1200]) {
+    const opened = opening.goto(gap % 2 ? "/settings/profile" : "/contacts");
+    await leading.waitForTimeout(gap);
+    await leading.reload({ waitUntil: "commit" });
+    await opened;
+    await storeReady(opening);
+    await storeReady(leading);
+  }
+  expect(errors).toEqual([]);
+  // Both read the one store, through whichever of them leads now.
+  await expect.poll(() => mirroredRowCount(opening), { timeout: 60_000 }).toBeGreaterThan(0);
+  expect(await mirroredRowCount(leading)).toBeGreaterThan(0);
+  await context.close();
+});
+
 test("with sync turned off in the build, none of the store starts", async ({ browser }) => {
   const { context } = await signedInContext(browser);
   // The same build with its sync setting switched off as it is served.

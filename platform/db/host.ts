@@ -6,7 +6,7 @@ import seedUrl from "virtual:store-seed";
 import { BatchError, type BatchRequest, type BatchResult } from "./apply";
 import { createStoreWorker, markTiming, openingTimings, rememberWorkspace, takePrewarmedWorker } from "./boot";
 import { desktopRuntime } from "./deps";
-import { keepOnLeader } from "./leader";
+import { keepOnLeader, quietLeaderChanges } from "./leader";
 import { applySchemaScripts } from "./migrate";
 import { mirroredTable, quoteIdent } from "./schema";
 import { installStoreParsers, readRow } from "./types";
@@ -96,6 +96,7 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
     return state.opening;
   }
   state.workspaceId = workspaceId;
+  quietLeaderChanges(window);
   mark("openStart");
   rememberWorkspace(workspaceId);
   state.opening = (async () => {

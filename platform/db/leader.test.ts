@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { isLeaderChange, keepOnLeader, rerunOnLeaderChange } from "./leader";
+import { isLeaderChange, keepOnLeader, quietLeaderChanges, rerunOnLeaderChange } from "./leader";
 
 const LEADER_CHANGED = "Leader changed, pending operation in indeterminate state";
 
@@ -87,4 +87,16 @@ describe("work cut off by a leader change", () => {
     [new Error("relation does not exist"), false],
     [LEADER_CHANGED, false],
   ])("%s is a leader change: %s", (error, expected) => expect(isLeaderChange(error)).toBe(expected));
+
+  it("keeps the client's own unanswered asks of a lost leader out of the page's errors, and nothing else", () => {
+    const page = new EventTarget();
+    quietLeaderChanges(page as unknown as Window);
+    const rejected = (reason: unknown) => {
+      const event = Object.assign(new Event("unhandledrejection", { cancelable: true }), { reason });
+      page.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(rejected(new Error(LEADER_CHANGED))).toBe(true);
+    expect(rejected(new Error("relation does not exist"))).toBe(false);
+  });
 });

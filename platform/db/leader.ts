@@ -61,3 +61,14 @@ export function keepOnLeader<C extends LeaderAware & { _runExclusiveTransaction<
   client._runExclusiveTransaction = <T>(fn: () => Promise<T>) => rerunOnLeaderChange(client, () => exclusive(fn));
   return client;
 }
+
+/**
+ * The engine's client also asks the leader things of its own accord, without waiting for the
+ * answer (its debug level once connected). Those are asked again of the next leader; losing
+ * one to a leader change is nothing the page should hear about.
+ */
+export function quietLeaderChanges(target: Pick<Window, "addEventListener">): void {
+  target.addEventListener("unhandledrejection", (event: PromiseRejectionEvent) => {
+    if (isLeaderChange(event.reason)) event.preventDefault();
+  });
+}

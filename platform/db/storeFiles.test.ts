@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { untilStoreFilesFree } from "./storeFiles";
+import { spreadSample, untilStoreFilesFree } from "./storeFiles";
 
 describe("waiting for the store's files", () => {
   it("opens only once the previous holder has let go, asking less often as it waits", async () => {
@@ -30,4 +30,12 @@ describe("waiting for the store's files", () => {
       vi.useRealTimers();
     }
   });
+
+  it.each([
+    [[1, 2, 3], 5, [1, 2, 3]],
+    [[1, 2, 3, 4, 5, 6, 7, 8, 9], 3, [1, 5, 9]],
+    [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10], 4, [1, 4, 7, 10]],
+  ])("samples %j by %i as %j, first and last included", (items, count, expected) =>
+    expect(spreadSample(items, count)).toEqual(expected),
+  );
 });

@@ -149,7 +149,10 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
   };
   if (!meta.isDesktop) {
     try {
-      const [{ OpfsAhpFS }] = await Promise.all([getOpfs(), untilStoreFilesFree(name)]);
+      const [{ OpfsAhpFS }] = await Promise.all([
+        getOpfs(),
+        untilStoreFilesFree(name).then(() => timing("storeFilesFree")),
+      ]);
       const pg = new PGlite({ ...(await options(opfsStoreExists(name))), fs: new OpfsAhpFS(name) });
       await pg.waitReady;
       return pg;

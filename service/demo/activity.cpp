@@ -1,5 +1,7 @@
 #include "demo/activity.hpp"
 
+#include "channels/addresses.hpp"
+#include "channels/store.hpp"
 #include "contacts/interactions.hpp"
 #include "conversations/handoff.hpp"
 #include "conversations/preview.hpp"
@@ -177,6 +179,14 @@ void handOff(Writer& w, const Thread& t, const std::string& at, json::object& ou
 // What the agent does after the contact's message at `at`: answers (through
 // `answer`, which writes the reply and answers its time) or not, and leaves the
 // conversation open, completes it or hands it off.
+// The agent sends through the same check as a person's reply: a blocked
+// address, or one the block list cannot read, gets no answer.
+bool mayAnswer(Writer& w, std::string_view channelType, const std::string& address) {
+  const std::string& ws = w.actor.workspaceId;
+  return channels::checkRecipient(w.app.db, ws, channelType, address, channels::workspaceCountry(w.app.records, ws))
+             .verdict == channels::Recipient::Verdict::Send;
+}
+
 void agentTurn(Writer& w, const Thread& t, const std::string& channel, int64_t atMs, const AgentTurn& turn,
                const std::function<int64_t(int64_t)>& answer, json::object& out) {
   auto inbox = requireInbox(w, t.inboxId);
@@ -449,7 +459,7 @@ json::object inboundSms(Writer& w, const Caller& given, const std::string& inbox
                    {"smsMessageId", sms},
                    {"conversationMessageId", msg}};
   auto answer = [&](int64_t fromMs) -> int64_t {
-    if (reply.empty()) return fromMs;
+    if (reply.empty() || !mayAnswer(w, "phone", c.phone)) return fromMs;
     int64_t replyMs = fromMs + turn.replyDelayMs;
     out["replySmsMessageId"] = sendText(line, c.phone, reply, isoFromMs(replyMs), false).first;
     if (followUp.empty()) return replyMs;
@@ -512,7 +522,7 @@ json::object inboundEmail(Writer& w, const Caller& given, const std::string& inb
                    {"emailMessageId", email},
                    {"conversationMessageId", msg}};
   auto answer = [&](int64_t fromMs) -> int64_t {
-    if (reply.empty()) return fromMs;
+    if (reply.empty() || !mayAnswer(w, "email", c.email)) return fromMs;
     int64_t replyMs = fromMs + turn.replyDelayMs;
     out["replyEmailMessageId"] = mail(false, reply, isoFromMs(replyMs)).first;
     if (followUp.empty()) return replyMs;

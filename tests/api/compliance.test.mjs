@@ -92,6 +92,31 @@ describe("the block list", () => {
     assert.equal(sent.status, 200, JSON.stringify(sent.body));
     assert.equal(sent.body.smsMessage.toNumber, "+15125550143");
   });
+
+  test("the simulated agent does not answer a blocked sender", async () => {
+    // The asked rounds cycle through six callers; block them all in one spelling
+    // each, the inbound side arrives in another.
+    const senders = [
+      ["+1 512-555-0147", "Jordan.Reyes@EXAMPLE.net"],
+      ["(512) 555-0182", "priya.n@example.org."],
+      ["5125550119", "<sam.whitfield@example.com>"],
+      ["1 512 555 0163", "Lena <lena.okafor@example.net>"],
+      ["512.555.0171", "tomas.lindqvist@example.com"],
+      ["+15125550175", "aisha.bello@example.org"],
+    ];
+    for (const [phone, email] of senders) {
+      await ok(owner, "POST", "/channels/suppressions", { channelType: "phone", identifier: phone });
+      await ok(owner, "POST", "/channels/suppressions", { channelType: "email", identifier: email });
+    }
+    for (const [kind, inbox, replyKey] of [
+      ["inbound_sms", support, "replySmsMessageId"],
+      ["inbound_email", sales, "replyEmailMessageId"],
+    ]) {
+      const sim = await simulate(kind, inbox.id);
+      assert.equal(sim[replyKey], undefined, `${kind} was answered`);
+      assert.equal(await messageCount(sim.conversationId), 1);
+    }
+  });
 });
 
 // Lists nested `levels` deep around one text.

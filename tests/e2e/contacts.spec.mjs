@@ -110,7 +110,7 @@ test("properties edited inline on the contact page are there after a reload", as
   await expect(properties.getByText("Dana Demo").first(), "created by the signed-in member").toBeVisible();
 });
 
-test('the list filtered by "Type" is "Customer" keeps the total of all contacts, and is saved as a view', async ({
+test('the list filtered by "Type" is "Customer" counts what the filter leaves, and is saved as a view', async ({
   page,
   service,
 }) => {
@@ -132,7 +132,7 @@ test('the list filtered by "Type" is "Customer" keeps the total of all contacts,
   await expect(page).toHaveURL(/facetFilters=/);
   await expect(rows(page)).toHaveCount(customers);
   for (const label of await rows(page).allTextContents()) expect(label).not.toContain("Lead");
-  await expect(page.getByTestId("paginator-text")).toHaveText(`Showing 1-${Math.min(25, total)} of ${total}`);
+  await expect(page.getByTestId("paginator-text")).toHaveText(`Showing 1-${customers} of ${customers}`);
 
   await page.getByRole("button", { name: "Save", exact: true }).click();
   const naming = page.getByRole("dialog", { name: "Save as View" });

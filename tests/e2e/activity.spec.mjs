@@ -145,6 +145,7 @@ test.describe("values in the feed and in tables", () => {
     });
     const visit = await define("next_checkup", "Next checkup", "datetime");
     const time = await define("callback_time", "Callback time", "time");
+    // The service is shared with the spec files that follow: the owner's own formats go again at the end.
     await owner("PATCH", "/workspace/preferences", { data: { dateFormat: "MM/DD/YYYY", timeFormat: "12h" } });
     const { id } = await contactNamed(owner, "Joanna");
     await owner("POST", "/facets/values/batch", {
@@ -175,6 +176,7 @@ test.describe("values in the feed and in tables", () => {
     const row = page.getByRole("row").filter({ hasText: "Joanna" });
     await expect(row).toContainText(memberName);
     await expect(row).not.toContainText("wu_");
+    await owner("PATCH", "/workspace/preferences", { data: { dateFormat: null, timeFormat: null } });
   });
 });
 

@@ -23,6 +23,19 @@ async function contactNamed(call, firstName) {
   return { id: contact.id, workspaceUserId: contact.createdByWorkspaceUserId, fields };
 }
 
+// The member adds a contact and makes the owner its owner, which notifies the owner.
+async function memberAssignsToOwner(service, owner, firstName) {
+  const member = await as(service, "member@example.com");
+  const ownerWu = (await owner("POST", "/contacts", {})).createdByWorkspaceUserId;
+  const contact = await contactNamed(member, firstName);
+  await member("PUT", `/facets/${contact.fields.owner}/values`, {
+    targetObjectId: contact.id,
+    targetObjectType: "contact",
+    valueText: ownerWu,
+  });
+  return contact;
+}
+
 test.beforeEach(async ({ context, service }) => {
   await signInWithCookie(context, service, "demo@example.com");
 });
@@ -61,14 +74,7 @@ test("another member's assignment reaches the owner's bell, opens the contact, a
   service,
 }) => {
   const owner = await as(service, "demo@example.com");
-  const member = await as(service, "member@example.com");
-  const ownerWu = (await owner("POST", "/contacts", {})).createdByWorkspaceUserId;
-  const { id, fields } = await contactNamed(member, "Hedda");
-  await member("PUT", `/facets/${fields.owner}/values`, {
-    targetObjectId: id,
-    targetObjectType: "contact",
-    valueText: ownerWu,
-  });
+  const { id } = await memberAssignsToOwner(service, owner, "Hedda");
 
   await page.goto("/contacts");
   const bell = page.getByRole("navigation").getByRole("button", { name: /^Notifications/ });
@@ -95,14 +101,7 @@ test("a notification's own link and its Delete button are separate controls: Del
   service,
 }) => {
   const owner = await as(service, "demo@example.com");
-  const member = await as(service, "member@example.com");
-  const ownerWu = (await owner("POST", "/contacts", {})).createdByWorkspaceUserId;
-  const { id, fields } = await contactNamed(member, "Ingrid");
-  await member("PUT", `/facets/${fields.owner}/values`, {
-    targetObjectId: id,
-    targetObjectType: "contact",
-    valueText: ownerWu,
-  });
+  const { id } = await memberAssignsToOwner(service, owner, "Ingrid");
 
   await page.goto("/contacts");
   await page

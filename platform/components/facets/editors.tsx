@@ -139,11 +139,13 @@ export function FacetEditor(props: EditorProps) {
     case "boolean":
       return <BooleanToggle {...props} />;
     case "date":
+    case "datetime":
       return (
         <DatePicker
           id={props.id}
+          withTime={definition.dataType === "datetime"}
           value={typeof props.value === "string" ? props.value : ""}
-          onChange={(day) => props.onChange(day || null)}
+          onChange={(value) => props.onChange(value || null)}
           onClose={props.onCommit}
           placeholder={props.placeholder}
           clearLabel={`Clear ${props.definition.label}`}
@@ -154,21 +156,6 @@ export function FacetEditor(props: EditorProps) {
       );
     case "time":
       return <TextInput {...props} type="time" value={timeOfDayText(props.value) ?? ""} />;
-    case "datetime":
-      return (
-        <DatePicker
-          id={props.id}
-          withTime
-          value={typeof props.value === "string" ? props.value : ""}
-          onChange={(instant) => props.onChange(instant || null)}
-          onClose={props.onCommit}
-          placeholder={props.placeholder}
-          clearLabel={`Clear ${props.definition.label}`}
-          invalid={props.invalid}
-          aria-describedby={props.describedBy}
-          triggerClassName={cn(props.inline && inlineClass)}
-        />
-      );
     case "email":
       return props.inline ? <WrappingText {...props} /> : <TextInput {...props} type="email" />;
     case "url":

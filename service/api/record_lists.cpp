@@ -9,6 +9,7 @@
 // definition of the record type; the definition, never the request, decides
 // which column or stored value is compared.
 #include "api/app.hpp"
+#include "facets/filters.hpp"
 #include "facets/types.hpp"
 #include "store/record_query.hpp"
 
@@ -18,7 +19,6 @@ namespace tsr::api {
 
 namespace {
 
-constexpr size_t kMaxFilters = 50;
 constexpr size_t kMaxFilterText = 64 * 1024;
 
 std::string text(const json::object& row, std::string_view key) {
@@ -39,41 +39,18 @@ json::array filterParams(const http::Request& req) {
     else
       out.push_back(parsed);
   }
-  if (out.size() > kMaxFilters) throw ApiError(400, "At most " + std::to_string(kMaxFilters) + " filters");
+  if (out.size() > facets::kMaxFilters)
+    throw ApiError(400, "At most " + std::to_string(facets::kMaxFilters) + " filters");
   return out;
 }
 
 store::ListQuery listQuery(Call& c, const std::string& objectType) {
-  store::ListQuery q{c.workspaceId(), objectType, {}, false};
+  bool matchAny = false;
   if (auto logic = c.req.queryParam("facetFilterLogic"); logic && !logic->empty()) {
     if (*logic != "and" && *logic != "or") throw ApiError(400, "facetFilterLogic must be and or or");
-    q.matchAny = *logic == "or";
+    matchAny = *logic == "or";
   }
-  auto filters = filterParams(c.req);
-  if (filters.empty()) return q;
-  auto definitions = c.app.records.list(c.workspaceId(), "facetDefinition", "targetObjectType", objectType);
-  for (auto& item : filters) {
-    if (!item.is_object()) throw ApiError(400, "Each filter must be an object");
-    Fields f(item.as_object());
-    std::string id = f.requireString("facetDefinitionId", 200);
-    std::string opText = f.requireString("operator", 10);
-    const json::value* value = f.optValue("value");
-    f.finish();
-    auto op = store::parseFilterOp(opText);
-    if (!op) throw ApiError(400, "Unknown filter operator \"" + opText + "\"", "INVALID_FILTER");
-    auto def = std::find_if(definitions.begin(), definitions.end(), [&](auto& d) { return text(d, "id") == id; });
-    if (def == definitions.end()) throw ApiError(400, "Unknown filter field \"" + id + "\"", "UNKNOWN_FILTER_FIELD");
-    store::ListField field{id, facets::labelOf(*def), text(*def, "dataType"), "", ""};
-    if (text(*def, "storage") == "static_field") {
-      field.recordColumn = text(*def, "columnName");
-      if (!store::filterableColumn(objectType, field.recordColumn))
-        throw ApiError(400, "The field \"" + field.label + "\" cannot be filtered", "INVALID_FILTER");
-    } else {
-      field.valueColumn = std::string(facets::valueKeyOf(*def));
-    }
-    q.conditions.push_back({std::move(field), *op, value ? *value : json::value(nullptr)});
-  }
-  return q;
+  return facets::resolveFilters(c.app.records, c.workspaceId(), objectType, filterParams(c.req), matchAny);
 }
 
 // A built-in field's value as the record payloads carry it: the record's column

@@ -623,6 +623,11 @@ int64_t countRecords(Db& db, const ListQuery& q) {
   return n;
 }
 
+void checkQuery(const ListQuery& q) {
+  const Table& t = tableOf(q.entity);
+  for (auto& c : q.conditions) build(t, q.workspaceId, c);
+}
+
 std::unordered_map<std::string, std::vector<json::object>> valuesOfRecords(Db& db, const std::string& ws,
                                                                            const std::string& objectType,
                                                                            const std::vector<std::string>& ids) {

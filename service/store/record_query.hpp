@@ -67,6 +67,9 @@ struct ListPage {
 // filter the user has not finished.
 ListPage listPage(Db& db, const ListQuery& query, const PageRequest& page);
 int64_t countRecords(Db& db, const ListQuery& query);
+// Throws the ApiError(400) a page or count of this query would, without reading
+// anything: for a filter stored now and run later.
+void checkQuery(const ListQuery& query);
 
 // The live stored field values of the given records, oldest first, keyed by record id.
 std::unordered_map<std::string, std::vector<boost::json::object>> valuesOfRecords(Db& db,

@@ -49,6 +49,10 @@ export function internationalNumber(e164: string): string {
   return parsePhoneNumberFromString(e164)?.formatInternational() ?? e164;
 }
 
+/** "+1 415 765 0123 (Front desk)": the number, and its friendly name when it has one. */
+export const numberOptionLabel = (n: Pick<PhoneNumber, "phoneNumber" | "friendlyName">) =>
+  n.friendlyName ? `${internationalNumber(n.phoneNumber)} (${n.friendlyName})` : internationalNumber(n.phoneNumber);
+
 export function numberInUse(usage: NumberUsage | null | undefined): boolean {
   return !!usage && (!!usage.outboundSender || !!usage.inboxReceiver || usage.appointmentTypes.length > 0);
 }

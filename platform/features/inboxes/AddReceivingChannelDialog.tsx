@@ -1,11 +1,11 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { Link } from "@tanstack/react-router";
-import { mutations } from "@/app/mutations";
 import { buttonVariants } from "@/components/ui/button";
 import { FormDialog } from "@/components/ui/form-dialog";
 import { FieldError, Input, Label } from "@/components/ui/input";
 import { Select } from "@/components/ui/select";
-import { internationalNumber, type EmailDomain, type PhoneNumber } from "@/features/channels/channels";
+import { numberOptionLabel, type EmailDomain, type PhoneNumber } from "@/features/channels/channels";
+import { useAddressTaken } from "@/features/channels/useAddressTaken";
 import type { ChannelPreference, NewReceiver } from "./inboxes";
 
 const CHANNEL_TYPES = [
@@ -44,36 +44,10 @@ export function channelFormErrors(form: ChannelForm): Partial<Record<"phoneNumbe
   return {};
 }
 
-export const numberOptionLabel = (n: Pick<PhoneNumber, "phoneNumber" | "friendlyName">) =>
-  n.friendlyName ? `${internationalNumber(n.phoneNumber)} (${n.friendlyName})` : internationalNumber(n.phoneNumber);
-
-/** Asks, 500 ms after the last change, whether the address is free; a failed check says nothing. */
-function useAddressTaken(prefix: string, domain: string | undefined): string | null {
-  const [taken, setTaken] = useState<string | null>(null);
-  useEffect(() => {
-    setTaken(null);
-    if (!domain || prefix.trim() === "") return;
-    let stale = false;
-    const timer = setTimeout(() => {
-      mutations.channels
-        .checkEmail({ emailAddress: `${prefix}@${domain}` })
-        .then((answer: { available?: boolean; usedBy?: string | null }) => {
-          if (stale || answer.available !== false) return;
-          setTaken(
-            answer.usedBy === "outbound"
-              ? "This email address is already used by an outbound"
-              : "This email address is already used by another inbox",
-          );
-        })
-        .catch(() => undefined);
-    }, 500);
-    return () => {
-      stale = true;
-      clearTimeout(timer);
-    };
-  }, [prefix, domain]);
-  return taken;
-}
+const TAKEN = {
+  outbound: "This email address is already used by an outbound",
+  other: "This email address is already used by another inbox",
+};
 
 export function AddReceivingChannelDialog(props: {
   open: boolean;
@@ -85,7 +59,7 @@ export function AddReceivingChannelDialog(props: {
   const [form, setForm] = useState<ChannelForm>(EMPTY);
   const [touched, setTouched] = useState(false);
   const domain = props.domains.find((d) => d.id === form.domainId);
-  const taken = useAddressTaken(form.type === "email" ? form.prefix : "", domain?.domain);
+  const taken = useAddressTaken(form.type === "email" ? form.prefix : "", domain?.domain, TAKEN);
   const errors = touched ? channelFormErrors(form) : {};
   const prefixError = errors.prefix ?? (form.type === "email" ? taken : null) ?? undefined;
 

@@ -1,6 +1,6 @@
 import { useState, type ChangeEvent } from "react";
 import { DropdownMenu as Menu, Popover } from "radix-ui";
-import { DayPicker, type DropdownProps } from "react-day-picker";
+import { DayPicker, type DropdownProps, type Matcher } from "react-day-picker";
 import "react-day-picker/style.css";
 import { CalendarDays, ChevronDown, X } from "lucide-react";
 import { toDate } from "@/features/settings/formatting";
@@ -105,11 +105,19 @@ export function DatePicker(props: {
   onClose?: () => void;
   /** How the chosen value reads, when not in the user's own format. */
   format?: (date: Date) => string;
+  /**
+   * With a time: the time field's text while nothing is chosen, which a picked day takes; a
+   * time set before any day then counts for today.
+   */
+  defaultTime?: string;
+  /** Days the calendar does not offer. */
+  disabledDays?: Matcher | Matcher[];
 }) {
   const { formatDate, formatDateTime } = useFormatters();
   const [open, setOpen] = useState(false);
   const selected = props.withTime ? (toDate(props.value) ?? undefined) : dayOf(props.value);
-  const [time, setTime] = useState(selected && props.withTime ? clockOf(selected) : "");
+  const emptyTime = props.defaultTime ?? "";
+  const [time, setTime] = useState(selected && props.withTime ? clockOf(selected) : emptyTime);
   const [month, setMonth] = useState<Date | undefined>(selected);
 
   const shown = selected
@@ -124,7 +132,7 @@ export function DatePicker(props: {
     setOpen(next);
     if (next) {
       setMonth(selected);
-      setTime(selected && props.withTime ? clockOf(selected) : "");
+      setTime(selected && props.withTime ? clockOf(selected) : emptyTime);
     } else props.onClose?.();
   };
 
@@ -145,8 +153,9 @@ export function DatePicker(props: {
   const changeTime = (text: string) => {
     setTime(text);
     const clock = CLOCK.exec(text);
-    if (!clock || !selected) return;
-    const next = new Date(selected);
+    const day = selected ?? (props.defaultTime !== undefined ? new Date() : undefined);
+    if (!clock || !day) return;
+    const next = new Date(day);
     next.setHours(Number(clock[1]), Number(clock[2]), 0, 0);
     props.onChange(next.toISOString());
   };
@@ -185,6 +194,7 @@ export function DatePicker(props: {
               month={month}
               onMonthChange={setMonth}
               onSelect={pickDay}
+              disabled={props.disabledDays}
               captionLayout="dropdown"
               startMonth={new Date(1900, 0)}
               endMonth={new Date(THIS_YEAR + 20, 11)}

@@ -6,6 +6,7 @@ import { queryKeys } from "@/app/query-keys";
 import { FormDialog } from "@/components/ui/form-dialog";
 import { Input, Label } from "@/components/ui/input";
 import { Select } from "@/components/ui/select";
+import type { OutboundSender } from "@/features/outbound/types";
 import type { ChannelPreference, Receiver } from "./inboxes";
 
 const USAGES = [
@@ -14,32 +15,64 @@ const USAGES = [
   { value: "voice_only", label: "Voice Calls Only" },
 ];
 
-/** Changes a receiver at once, outside the settings page's "Save". */
-export function EditChannelDialog(props: {
-  inboxId: string;
-  receiver: Receiver | null;
-  onOpenChange: (open: boolean) => void;
-}) {
+/** An inbox's receiver or an outbound's sender: the two differ only in their words and where the change goes. */
+type EditChannelTarget =
+  { inboxId: string; receiver: Receiver | null } | { outboundId: string; sender: OutboundSender | null };
+
+const TEXTS = {
+  inbox: {
+    phone: "Change how this phone number is used.",
+    email: "Change the display name for this email receiver.",
+    placeholder: "Support",
+    hint: "The display name shown to contacts (e.g.",
+  },
+  outbound: {
+    phone: "Change how this phone number is used for outreach.",
+    email: "Change the display name for this email sender.",
+    placeholder: "Sales",
+    hint: "The display name shown to recipients (e.g.",
+  },
+};
+
+/** Changes a receiver or sender at once, outside any page-wide "Save". */
+export function EditChannelDialog(props: EditChannelTarget & { onOpenChange: (open: boolean) => void }) {
   const queryClient = useQueryClient();
-  const { receiver } = props;
+  const outbound = "outboundId" in props;
+  const channel = "outboundId" in props ? props.sender : props.receiver;
+  const address = "outboundId" in props ? props.sender?.fromEmail : props.receiver?.emailAddress;
+  const texts = outbound ? TEXTS.outbound : TEXTS.inbox;
   const [preference, setPreference] = useState<ChannelPreference>("sms_and_voice");
   const [name, setName] = useState("");
   useEffect(() => {
-    setPreference(receiver?.channelPreference ?? "sms_and_voice");
-    setName(receiver?.fromName ?? "");
-  }, [receiver]);
-  const isPhone = receiver?.type === "phone";
+    setPreference(channel?.channelPreference ?? "sms_and_voice");
+    setName(channel?.fromName ?? "");
+  }, [channel]);
+  const isPhone = channel?.type === "phone";
 
   const save = async () => {
-    if (!receiver) return;
+    if (!channel) return;
     try {
-      await mutations.inboxes.receivers.update({
-        inboxId: props.inboxId,
-        receiverId: receiver.id,
-        ...(isPhone ? { channelPreference: preference } : { fromName: name.trim() === "" ? null : name.trim() }),
-      });
+      if ("outboundId" in props) {
+        // The display name goes as typed; an empty one clears it.
+        await mutations.outbounds.senders.update({
+          outboundId: props.outboundId,
+          senderId: channel.id,
+          ...(isPhone ? { channelPreference: preference } : { fromName: name === "" ? null : name }),
+        });
+      } else {
+        await mutations.inboxes.receivers.update({
+          inboxId: props.inboxId,
+          receiverId: channel.id,
+          ...(isPhone ? { channelPreference: preference } : { fromName: name.trim() === "" ? null : name.trim() }),
+        });
+      }
       toast.success("Channel updated");
-      await queryClient.invalidateQueries({ queryKey: queryKeys.inboxes.receivers(props.inboxId) });
+      await queryClient.invalidateQueries({
+        queryKey:
+          "outboundId" in props
+            ? queryKeys.outbounds.senders(props.outboundId)
+            : queryKeys.inboxes.receivers(props.inboxId),
+      });
       props.onOpenChange(false);
     } catch {
       toast.error("Failed to update channel");
@@ -48,12 +81,10 @@ export function EditChannelDialog(props: {
 
   return (
     <FormDialog
-      open={receiver !== null}
+      open={channel !== null}
       onOpenChange={props.onOpenChange}
       title="Edit Channel"
-      description={
-        isPhone ? "Change how this phone number is used." : "Change the display name for this email receiver."
-      }
+      description={isPhone ? texts.phone : texts.email}
       submitLabel="Save"
       busyLabel="Saving..."
       onSubmit={save}
@@ -74,12 +105,12 @@ export function EditChannelDialog(props: {
             <Label htmlFor="edit-channel-name">Name</Label>
             <Input
               id="edit-channel-name"
-              placeholder="Support"
+              placeholder={texts.placeholder}
               value={name}
               onChange={(e) => setName(e.target.value)}
             />
             <p className="text-xs text-muted-foreground">
-              The display name shown to contacts (e.g. "Support &lt;{receiver?.emailAddress}&gt;")
+              {texts.hint} "{texts.placeholder} &lt;{address}&gt;")
             </p>
           </>
         )}

@@ -13,10 +13,28 @@ export function SettingsPageHeader(props: { title: string; description: string; 
   );
 }
 
-export function SettingsSection(props: { title: string; children: ReactNode; footer?: ReactNode }) {
+export function SettingsSection(props: {
+  title: string;
+  children: ReactNode;
+  footer?: ReactNode;
+  description?: string;
+  /** A button beside the title, such as "Add". */
+  action?: ReactNode;
+}) {
+  const heading = <h2 className="text-sm font-semibold">{props.title}</h2>;
   return (
     <section className="flex flex-col gap-3" aria-label={props.title}>
-      <h2 className="text-sm font-semibold">{props.title}</h2>
+      {props.description || props.action ? (
+        <div className="flex items-end justify-between gap-3">
+          <div className="min-w-0">
+            {heading}
+            {props.description && <p className="text-sm text-muted-foreground">{props.description}</p>}
+          </div>
+          {props.action}
+        </div>
+      ) : (
+        heading
+      )}
       <div className="divide-y divide-border rounded-lg border border-border bg-panel">{props.children}</div>
       {props.footer}
     </section>
@@ -24,7 +42,26 @@ export function SettingsSection(props: { title: string; children: ReactNode; foo
 }
 
 /** One labelled setting: text on the left, its control on the right. */
-export function SettingsRow(props: { label: string; description: ReactNode; htmlFor?: string; children: ReactNode }) {
+export function SettingsRow(props: {
+  label: string;
+  description: ReactNode;
+  htmlFor?: string;
+  children: ReactNode;
+  /** The control goes under the text, full width (an editor rather than a field). */
+  wide?: boolean;
+}) {
+  if (props.wide)
+    return (
+      <div className="flex flex-col gap-3 px-4 py-3">
+        <div className="min-w-0">
+          <label htmlFor={props.htmlFor} className="text-sm font-medium">
+            {props.label}
+          </label>
+          <div className="text-sm text-muted-foreground">{props.description}</div>
+        </div>
+        {props.children}
+      </div>
+    );
   return (
     <div className="flex flex-col gap-3 px-4 py-3 sm:flex-row sm:items-center sm:justify-between">
       <div className="min-w-0">

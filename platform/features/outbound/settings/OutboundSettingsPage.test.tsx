@@ -1,0 +1,190 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { http, HttpResponse } from "msw";
+import { setupServer } from "msw/node";
+import "@testing-library/jest-dom/vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { createQueryClient } from "@/app/query-client";
+import { chooseOption, preparePopups } from "@/components/ui/select-testing";
+import type { Outbound, OutboundStatus } from "@/features/outbound/types";
+import { OutboundSettingsPage } from "./OutboundSettingsPage";
+
+const notices = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
+vi.mock("@/app/notify", () => ({ toast: notices }));
+
+const API = "http://127.0.0.1:4100";
+const server = setupServer();
+
+beforeAll(() => {
+  preparePopups();
+  server.listen({ onUnhandledRequest: "error" });
+});
+beforeEach(() => {
+  notices.success.mockReset();
+  notices.error.mockReset();
+});
+afterEach(() => {
+  cleanup();
+  server.resetHandlers();
+});
+afterAll(() => server.close());
+
+const CREATOR = { id: "wu_creator", userId: "usr_creator", displayName: "Dana Demo", email: "demo@example.com" };
+const OTHER = { id: "wu_other", userId: "usr_other", displayName: "Milo", email: "member@example.com" };
+
+/** Serves one outbound with its agent and records every change sent to it. */
+function serve(outbound: Partial<Outbound>, viewer = CREATOR) {
+  let stored: Outbound = {
+    id: "ob_1",
+    name: "Spring promo",
+    status: "draft",
+    agentId: "ag_1",
+    createdByWorkspaceUserId: CREATOR.id,
+    ...outbound,
+  };
+  const patches: Record<string, unknown>[] = [];
+  const generated: unknown[] = [];
+  server.use(
+    http.get(`${API}/outbounds/ob_1`, () => HttpResponse.json(stored)),
+    http.patch(`${API}/outbounds/ob_1`, async ({ request }) => {
+      const body = (await request.json()) as Record<string, unknown>;
+      patches.push(body);
+      stored = { ...stored, ...body };
+      return HttpResponse.json(stored);
+    }),
+    http.post(`${API}/outbounds/ob_1/generate-filters`, async ({ request }) => {
+      const body = (await request.json()) as { prompt: string };
+      generated.push(body);
+      stored = { ...stored, contactFilters: { prompt: body.prompt, filters: [], logic: "and", mode: "prompt" } };
+      return HttpResponse.json(stored);
+    }),
+    http.get(`${API}/agents/ag_1`, () => HttpResponse.json({ id: "ag_1", prompt: null, enabledJobs: [] })),
+    http.get(`${API}/auth/organization/get-active-member`, () =>
+      HttpResponse.json({ id: "m_1", role: "member", userId: viewer.userId }),
+    ),
+    http.get(`${API}/workspace/users`, () => HttpResponse.json([CREATOR, OTHER])),
+    http.get(`${API}/outbounds/ob_1/members`, () =>
+      HttpResponse.json([{ id: "om_1", workspaceUserId: CREATOR.id, role: "owner", workspaceUser: CREATOR }]),
+    ),
+    http.get(`${API}/outbounds/ob_1/senders`, () => HttpResponse.json([])),
+    http.get(`${API}/channels/phone/numbers`, () => HttpResponse.json([])),
+    http.get(`${API}/workspace/preferences`, () => HttpResponse.json({ data: {} })),
+    http.get(`${API}/workspace/preferences/defaults`, () => HttpResponse.json({ data: {} })),
+    http.get(`${API}/facets`, () => HttpResponse.json([])),
+    http.get(`${API}/contacts/count`, () => HttpResponse.json({ count: 0 })),
+  );
+  render(
+    <QueryClientProvider client={createQueryClient()}>
+      <OutboundSettingsPage outboundId="ob_1" />
+    </QueryClientProvider>,
+  );
+  return { patches, generated };
+}
+
+describe("who may change the settings", () => {
+  it.each<{ who: string; viewer: typeof CREATOR; status: OutboundStatus; notice: string | null }>([
+    { who: "the creator", viewer: CREATOR, status: "draft", notice: null },
+    { who: "the creator", viewer: CREATOR, status: "published", notice: "Unpublish to make changes" },
+    { who: "the creator", viewer: CREATOR, status: "archived", notice: "Unarchive to make changes" },
+    { who: "another member", viewer: OTHER, status: "draft", notice: "Only the creator can edit this outbound" },
+    { who: "another member", viewer: OTHER, status: "published", notice: "Only the creator can edit this outbound" },
+    { who: "another member", viewer: OTHER, status: "archived", notice: "Only the creator can edit this outbound" },
+  ])("$who of a $status outbound", async ({ viewer, status, notice }) => {
+    serve({ status }, viewer);
+    const name = await screen.findByRole("textbox", { name: "Name" });
+    // The viewer is known once the member and the workspace users have loaded.
+    await waitFor(() => expect(screen.queryByRole("status") === null).toBe(notice === null));
+    if (notice) {
+      expect(screen.getByRole("status")).toHaveTextContent(notice);
+      for (const control of [
+        name,
+        screen.getByRole("textbox", { name: "Agent instructions" }),
+        screen.getByRole("spinbutton", { name: "Outreach limit" }),
+        screen.getByRole("switch", { name: "Allow unsubscribe" }),
+        screen.getByRole("switch", { name: "Enable business hours" }),
+        screen.getByRole("combobox", { name: "Auto-add new contacts" }),
+      ])
+        expect(control).toBeDisabled();
+      expect(screen.queryByRole("button", { name: "Edit filters manually" })).toBeNull();
+      expect(screen.queryByRole("button", { name: "Add channel" })).toBeNull();
+    } else {
+      await waitFor(() => expect(name).toBeEnabled());
+    }
+    // Archiving is always offered; the service decides.
+    expect(screen.getByRole("button", { name: status === "archived" ? "Unarchive" : "Archive" })).toBeEnabled();
+    expect(screen.queryByText("Scheduled publish") !== null).toBe(status === "draft");
+  });
+});
+
+describe("saving", () => {
+  it("leaving the name sends only the trimmed name", async () => {
+    const { patches } = serve({});
+    const name = await screen.findByRole("textbox", { name: "Name" });
+    await waitFor(() => expect(name).toBeEnabled());
+    await userEvent.clear(name);
+    await userEvent.type(name, "Summer sale  {Enter}");
+    await waitFor(() => expect(patches).toEqual([{ name: "Summer sale" }]));
+    expect(name).toHaveValue("Summer sale");
+  });
+
+  it("an outbound without a limit reads 3 per week, and a new period saves it with the number", async () => {
+    const { patches } = serve({ cadence: null });
+    const limit = await screen.findByRole("spinbutton", { name: "Outreach limit" });
+    expect(limit).toHaveValue(3);
+    const period = screen.getByRole("combobox", { name: "Outreach period" });
+    expect(period).toHaveTextContent("Week");
+    await waitFor(() => expect(period).toBeEnabled());
+    await chooseOption(userEvent.setup(), period, "Month");
+    await waitFor(() => expect(patches).toEqual([{ cadence: { maxTouches: 3, period: "month" } }]));
+  });
+
+  it("a refused change says so and shows what the service holds", async () => {
+    serve({ allowUnsubscribe: true });
+    server.use(http.patch(`${API}/outbounds/ob_1`, () => HttpResponse.json({ message: "No" }, { status: 403 })));
+    const toggle = await screen.findByRole("switch", { name: "Allow unsubscribe" });
+    await waitFor(() => expect(toggle).toBeEnabled());
+    await userEvent.click(toggle);
+    await waitFor(() => expect(notices.error).toHaveBeenCalledWith("Failed to save changes."));
+    await waitFor(() => expect(toggle).toBeChecked());
+  });
+});
+
+describe("contacts", () => {
+  it("switching to manual with no filters keeps the prompt and counts nothing", async () => {
+    const contactFilters = {
+      prompt: "Leads in California",
+      filters: [],
+      logic: "and" as const,
+      mode: "prompt" as const,
+    };
+    const { patches } = serve({ contactFilters });
+    const manual = await screen.findByRole("button", { name: "Edit filters manually" });
+    expect(screen.getByText("No matching contacts")).toBeInTheDocument();
+    await userEvent.click(manual);
+    await waitFor(() =>
+      expect(patches).toEqual([
+        { contactFilters: { prompt: "Leads in California", filters: [], logic: "and", mode: "manual" } },
+      ]),
+    );
+    expect(await screen.findByRole("button", { name: "Back to prompt" })).toBeInTheDocument();
+  });
+
+  it("generates filters only from a changed description", async () => {
+    const contactFilters = {
+      prompt: "Leads in California",
+      filters: [],
+      logic: "and" as const,
+      mode: "prompt" as const,
+    };
+    const { generated } = serve({ contactFilters });
+    const prompt = await screen.findByRole("textbox", { name: "Target contacts" });
+    await waitFor(() => expect(prompt).toHaveValue("Leads in California"));
+    const generate = screen.getByRole("button", { name: "Generate filters" });
+    expect(generate).toBeDisabled();
+    await userEvent.type(prompt, "{Enter}");
+    await userEvent.type(prompt, " and Texas{Enter}");
+    await waitFor(() => expect(generated).toEqual([{ prompt: "Leads in California and Texas" }]));
+    await waitFor(() => expect(generate).toBeDisabled());
+  });
+});

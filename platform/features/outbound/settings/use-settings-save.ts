@@ -1,0 +1,62 @@
+import { useCallback } from "react";
+import { useQueryClient } from "@tanstack/react-query";
+import { mutations } from "@/app/mutations";
+import { toast } from "@/app/notify";
+import { queryKeys } from "@/app/query-keys";
+import type { Agent } from "@/features/inboxes/inboxes";
+import type { Outbound } from "@/features/outbound/types";
+
+export type OutboundChange = Partial<
+  Pick<
+    Outbound,
+    | "name"
+    | "contactFilters"
+    | "autoAddContacts"
+    | "cadence"
+    | "allowUnsubscribe"
+    | "scheduledAt"
+    | "businessHours"
+    | "assignmentStrategy"
+  >
+>;
+export type AgentChange = Partial<Pick<Agent, "prompt" | "enabledJobs" | "allowedAppointmentTypeIds">>;
+
+/**
+ * Saves one change of a record at once: the cached record shows it straight away, and the record
+ * is read again afterwards, so a refused change gives way to what the service holds.
+ */
+function useImmediateSave<C extends object>(
+  key: readonly unknown[],
+  send: (change: C) => Promise<unknown>,
+  failure: string,
+) {
+  const queryClient = useQueryClient();
+  return useCallback(
+    async (change: C, failureText: string = failure) => {
+      await queryClient.cancelQueries({ queryKey: key, exact: true });
+      queryClient.setQueryData(key, (old: object | null | undefined) => (old ? { ...old, ...change } : old));
+      try {
+        await send(change);
+      } catch {
+        toast.error(failureText);
+      } finally {
+        void queryClient.invalidateQueries({ queryKey: key, exact: true });
+      }
+    },
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the key is a fresh array of the same id each render
+    [queryClient, JSON.stringify(key), send, failure],
+  );
+}
+
+export function useOutboundSave(outboundId: string) {
+  const send = useCallback(
+    (change: OutboundChange) => mutations.outbounds.update({ id: outboundId, ...change }),
+    [outboundId],
+  );
+  return useImmediateSave(queryKeys.outbounds.detail(outboundId), send, "Failed to save changes.");
+}
+
+export function useAgentSave(agentId: string) {
+  const send = useCallback((change: AgentChange) => mutations.agents.update({ id: agentId, ...change }), [agentId]);
+  return useImmediateSave(queryKeys.agents.detail(agentId), send, "Failed to save agent changes.");
+}

@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { setupServer } from "msw/node";
@@ -186,5 +186,113 @@ describe("contacts", () => {
     await userEvent.type(prompt, " and Texas{Enter}");
     await waitFor(() => expect(generated).toEqual([{ prompt: "Leads in California and Texas" }]));
     await waitFor(() => expect(generate).toBeDisabled());
+  });
+});
+
+describe("channels", () => {
+  it("lists e-mail senders before phones, edits a display name as typed and archives after asking", async () => {
+    serve({});
+    const senders = [
+      { id: "os_p", type: "phone", channelPhoneNumberId: "pn_1", channelPreference: "sms_only", status: "active" },
+      { id: "os_e", type: "email", fromEmail: "sales@acme.test", fromName: "Sales", status: "active" },
+      { id: "os_a", type: "email", fromEmail: "old@acme.test", status: "archiving" },
+      { id: "os_x", type: "email", fromEmail: "gone@acme.test", status: "archived" },
+    ];
+    const sent: { path: string; body: unknown }[] = [];
+    server.use(
+      http.get(`${API}/outbounds/ob_1/senders`, () => HttpResponse.json(senders)),
+      http.get(`${API}/channels/phone/numbers`, () =>
+        HttpResponse.json([{ id: "pn_1", phoneNumber: "+14155550100", status: "assigned" }]),
+      ),
+      http.patch(`${API}/outbounds/ob_1/senders/:id`, async ({ request, params }) => {
+        sent.push({ path: `patch ${params.id}`, body: await request.json() });
+        return HttpResponse.json({});
+      }),
+      http.post(`${API}/outbounds/ob_1/senders/:id/archive`, ({ params }) => {
+        sent.push({ path: `archive ${params.id}`, body: null });
+        return HttpResponse.json({});
+      }),
+    );
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(channels).toHaveTextContent("+1 415 555 0100"));
+    expect(channels).not.toHaveTextContent("gone@acme.test");
+    const text = channels.textContent ?? "";
+    expect(text.indexOf("Sales <sales@acme.test>")).toBeLessThan(text.indexOf("old@acme.test"));
+    expect(text.indexOf("old@acme.test")).toBeLessThan(text.indexOf("+1 415 555 0100"));
+    expect(channels).toHaveTextContent("SMS only");
+    expect(channels).toHaveTextContent("Archiving");
+    // An archiving sender has no menu.
+    expect(screen.queryByRole("button", { name: "old@acme.test menu" })).toBeNull();
+
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Sales <sales@acme.test> menu" }));
+    await user.click(await screen.findByRole("menuitem", { name: "Edit" }));
+    const name = await screen.findByRole("textbox", { name: "Name" });
+    expect(screen.getByText("Change the display name for this email sender.")).toBeInTheDocument();
+    await user.clear(name);
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(notices.success).toHaveBeenCalledWith("Channel updated"));
+
+    await user.click(screen.getByRole("button", { name: "+1 415 555 0100 menu" }));
+    await user.click(await screen.findByRole("menuitem", { name: "Archive" }));
+    const confirm = await screen.findByRole("alertdialog", { name: "Archive Channel" });
+    await user.click(within(confirm).getByRole("button", { name: "Archive" }));
+    await waitFor(() => expect(notices.success).toHaveBeenCalledWith("Channel archived"));
+    expect(sent).toEqual([
+      { path: "patch os_e", body: { fromName: null } },
+      { path: "archive os_p", body: null },
+    ]);
+  });
+});
+
+describe("members", () => {
+  it("an owner adds a workspace user who is not yet a member, and removes a member after asking", async () => {
+    serve({});
+    const posted: unknown[] = [];
+    const removed: string[] = [];
+    server.use(
+      http.get(`${API}/workspace/users`, () =>
+        HttpResponse.json([CREATOR, OTHER, { id: "wu_nameless", userId: "usr_n", email: "nameless@example.com" }]),
+      ),
+      http.get(`${API}/outbounds/ob_1/members`, () =>
+        HttpResponse.json([
+          { id: "om_1", workspaceUserId: CREATOR.id, role: "owner", workspaceUser: CREATOR },
+          { id: "om_2", workspaceUserId: OTHER.id, role: "member", workspaceUser: OTHER },
+        ]),
+      ),
+      http.post(`${API}/outbounds/ob_1/members`, async ({ request }) => {
+        posted.push(await request.json());
+        return HttpResponse.json({});
+      }),
+      http.delete(`${API}/outbounds/ob_1/members/:id`, ({ params }) => {
+        removed.push(String(params.id));
+        return HttpResponse.json({});
+      }),
+    );
+    const members = await screen.findByRole("region", { name: "Members" });
+    await waitFor(() => expect(members).toHaveTextContent("MI"));
+    expect(members).toHaveTextContent("DD");
+    // The owner's own row has no menu.
+    expect(screen.queryByRole("button", { name: "Dana Demo menu" })).toBeNull();
+
+    const user = userEvent.setup();
+    await user.click(within(members).getByRole("button", { name: "Add" }));
+    const dialog = await screen.findByRole("dialog", { name: "Add Member" });
+    await user.click(within(dialog).getByRole("button", { name: "Add Member" }));
+    expect(within(dialog).getByRole("alert")).toHaveTextContent("Please select a user");
+    await user.click(within(dialog).getByRole("button", { name: "Member" }));
+    await user.click(await screen.findByRole("option", { name: /nameless@example.com/ }));
+    await user.click(within(dialog).getByRole("button", { name: "Add Member" }));
+    await waitFor(() => expect(notices.success).toHaveBeenCalledWith("Member added."));
+    expect(posted).toEqual([{ workspaceUserId: "wu_nameless" }]);
+
+    await user.click(screen.getByRole("button", { name: "Milo menu" }));
+    await user.click(await screen.findByRole("menuitem", { name: "Remove" }));
+    const confirm = await screen.findByRole("alertdialog", { name: "Remove Member" });
+    expect(confirm).toHaveTextContent(
+      "Are you sure you want to remove Milo from the outbound? They will no longer be able to edit this campaign.",
+    );
+    await user.click(within(confirm).getByRole("button", { name: "Remove" }));
+    await waitFor(() => expect(removed).toEqual(["om_2"]));
   });
 });

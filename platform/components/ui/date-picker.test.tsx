@@ -11,7 +11,14 @@ import { preparePopups } from "./select-testing";
 beforeAll(preparePopups);
 afterEach(cleanup);
 
-function setup(props: { initial: string; withTime?: boolean; dateFormat?: string; timeFormat?: string }) {
+function setup(props: {
+  initial: string;
+  withTime?: boolean;
+  dateFormat?: string;
+  timeFormat?: string;
+  defaultTime?: string;
+  disabledDays?: { before: Date };
+}) {
   const client = new QueryClient({ defaultOptions: { queries: { staleTime: Infinity, retry: false } } });
   client.setQueryData(queryKeys.preferences.effective, {
     dateFormat: props.dateFormat ?? "MM/DD/YYYY",
@@ -27,6 +34,8 @@ function setup(props: { initial: string; withTime?: boolean; dateFormat?: string
           id="birthday"
           value={value}
           withTime={props.withTime}
+          defaultTime={props.defaultTime}
+          disabledDays={props.disabledDays}
           placeholder="Set date of birth"
           onChange={(next) => {
             setValue(next);
@@ -106,6 +115,33 @@ describe("DatePicker", { timeout: 20_000 }, () => {
     await user.type(time, "08:15");
     expect(onChange).toHaveBeenLastCalledWith(new Date(2026, 2, 6, 8, 15).toISOString());
     expect(button).toHaveTextContent("03/06/2026 08:15");
+  });
+
+  it("with a default time, an empty picker starts there and a time set first counts for today", async () => {
+    const user = userEvent.setup();
+    const { button, onChange } = setup({ initial: "", withTime: true, defaultTime: "09:00" });
+    await user.click(button);
+    const time = screen.getByLabelText("Time");
+    expect(time).toHaveValue("09:00");
+    await user.clear(time);
+    await user.type(time, "10:30");
+    const today = new Date();
+    expect(onChange).toHaveBeenLastCalledWith(
+      new Date(today.getFullYear(), today.getMonth(), today.getDate(), 10, 30).toISOString(),
+    );
+  });
+
+  it("days it is told to leave out cannot be picked", async () => {
+    const user = userEvent.setup();
+    const { button } = setup({
+      initial: new Date(2026, 2, 10, 9, 0).toISOString(),
+      withTime: true,
+      disabledDays: { before: new Date(2026, 2, 5) },
+    });
+    await user.click(button);
+    const calendar = within(screen.getByRole("dialog"));
+    expect(calendar.getByRole("button", { name: /March 4th, 2026/ })).toBeDisabled();
+    expect(calendar.getByRole("button", { name: /March 5th, 2026/ })).toBeEnabled();
   });
 
   it("an unreadable value counts as unset", () => {

@@ -8,6 +8,8 @@ export interface SelectOption {
   label: ReactNode;
   /** What type-ahead matches and the trigger reads when `label` is not plain text. */
   textValue?: string;
+  /** A line under the label in the list; the button shows the label alone. */
+  description?: ReactNode;
   disabled?: boolean;
 }
 
@@ -84,9 +86,15 @@ export function Select(props: {
                 value={toPrimitive(option.value)}
                 textValue={option.textValue}
                 disabled={option.disabled}
-                className="relative flex cursor-default items-center gap-2 rounded py-1.5 pr-8 pl-2 text-sm outline-none select-none data-[disabled]:opacity-50 data-[highlighted]:bg-accent"
+                className={cn(
+                  "relative flex cursor-default items-center gap-2 rounded py-1.5 pr-8 pl-2 text-sm outline-none select-none data-[disabled]:opacity-50 data-[highlighted]:bg-accent",
+                  option.description != null && "flex-col items-start gap-0",
+                )}
               >
                 <Primitive.ItemText>{option.label}</Primitive.ItemText>
+                {option.description != null && (
+                  <span className="text-xs text-muted-foreground">{option.description}</span>
+                )}
                 <Primitive.ItemIndicator className="absolute right-2 inline-flex items-center">
                   <Check className="size-4" aria-hidden />
                 </Primitive.ItemIndicator>

@@ -15,6 +15,7 @@ import {
   type FilterLogic,
 } from "@/components/filter-bar";
 import { Button } from "@/components/ui/button";
+import { cn } from "@/components/ui/cn";
 import { Input } from "@/components/ui/input";
 import { Select } from "@/components/ui/select";
 import { toFilterFields } from "@/features/contacts/ContactsPage";
@@ -32,17 +33,6 @@ import {
   modeChange,
 } from "./outbound-settings";
 import type { OutboundChange } from "./use-settings-save";
-
-const AUTO_ADD_SELECT = AUTO_ADD_OPTIONS.map((option) => ({
-  value: option.value,
-  textValue: option.label,
-  label: (
-    <span className="flex flex-col">
-      <span>{option.label}</span>
-      <span className="text-xs text-muted-foreground">{option.description}</span>
-    </span>
-  ),
-}));
 
 /** Who receives outreach: described in words and turned into filters by the service, or edited as filters. */
 export function ContactsSection(props: {
@@ -95,7 +85,7 @@ export function ContactsSection(props: {
           id="outbound-auto-add"
           value={autoAdd}
           disabled={!canEdit}
-          options={AUTO_ADD_SELECT}
+          options={AUTO_ADD_OPTIONS}
           onValueChange={(value) => void save({ autoAddContacts: value as AutoAddContacts })}
         />
       </SettingsRow>
@@ -186,7 +176,11 @@ function ManualFilters(props: {
       logic={logic}
       onLogicChange={onLogicChange}
     >
-      <div className="flex flex-wrap items-center gap-2" role="group" aria-label="Contact filters">
+      <div
+        className={cn("flex flex-wrap items-center gap-2", !canEdit && "opacity-60")}
+        role="group"
+        aria-label="Contact filters"
+      >
         <FilterPills showLogicToggle />
         {canEdit && (
           <AddFilterTrigger>

@@ -139,6 +139,23 @@ describe("saving", () => {
     await waitFor(() => expect(patches).toEqual([{ cadence: { maxTouches: 3, period: "month" } }]));
   });
 
+  it("auto-add reads its label, lists each value with its description and saves the choice", async () => {
+    const { patches } = serve({ autoAddContacts: "none" });
+    const select = await screen.findByRole("combobox", { name: "Auto-add new contacts" });
+    expect(select).toHaveTextContent(/^Off$/);
+    await waitFor(() => expect(select).toBeEnabled());
+    const user = userEvent.setup();
+    await user.click(select);
+    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "OffNew contacts won't be added automatically",
+      "DailyAdd new matching contacts every day while live",
+      "WeeklyAdd new matching contacts every week while live",
+    ]);
+    await user.click(screen.getByRole("option", { name: /Daily/ }));
+    await waitFor(() => expect(patches).toEqual([{ autoAddContacts: "daily" }]));
+    expect(select).toHaveTextContent(/^Daily$/);
+  });
+
   it("a refused change says so and shows what the service holds", async () => {
     serve({ allowUnsubscribe: true });
     server.use(http.patch(`${API}/outbounds/ob_1`, () => HttpResponse.json({ message: "No" }, { status: 403 })));

@@ -46,7 +46,8 @@ export function OutboundSettingsPage({ outboundId }: { outboundId: string }) {
   if (agentQuery.isError) return <QueryErrorState error={agentQuery.error} onRetry={() => void agentQuery.refetch()} />;
   if (outboundQuery.isSuccess && !outbound)
     return <p className="p-6 text-sm text-muted-foreground">Outbound not found.</p>;
-  if (!outbound || agentQuery.isPending) return <p className="p-6 text-sm text-muted-foreground">Loading…</p>;
+  if (!outbound || (outbound.agentId && agentQuery.isPending))
+    return <p className="p-6 text-sm text-muted-foreground">Loading…</p>;
   return <SettingsBody outbound={outbound} agent={(agentQuery.data ?? null) as Agent | null} />;
 }
 

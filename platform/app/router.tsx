@@ -4,6 +4,7 @@ import {
   createRoute,
   createRouter,
   lazyRouteComponent,
+  notFound,
   redirect,
 } from "@tanstack/react-router";
 import { appStore } from "./app-store";
@@ -198,28 +199,76 @@ const schedulesRoute = createRoute({
   staticData: { title: "Schedules" },
   component: placeholder,
 });
-const outboundsRoute = screen(toMain, "outbound", "Outbound");
+const outboundsRoute = createRoute({
+  getParentRoute: toMain,
+  path: "outbound",
+  staticData: { title: "Outbound" },
+  loader: ({ context }) => {
+    void context.queryClient.prefetchQuery(queries.outbounds.get({}));
+    void context.queryClient.prefetchQuery(queries.outbounds.aggregateStats());
+  },
+  component: lazyRouteComponent(() => import("@/features/outbound/OutboundListPage"), "OutboundListPage"),
+});
 const outboundNewRoute = createRoute({
   getParentRoute: toMain,
   path: "outbound/new",
   validateSearch: outboundNewSearch,
   staticData: { title: "New outbound" },
-  component: placeholder,
+  component: lazyRouteComponent(() => import("@/features/outbound/NewOutboundPage"), "NewOutboundPage"),
 });
+// The header and tabs above every tab; the outbound is read before any tab's data.
 const outboundRoute = createRoute({
   getParentRoute: toMain,
   path: "outbound/$outboundId",
+  staticData: { title: "Outbound" },
+  beforeLoad: async ({ context, params }) => {
+    const qc = context.queryClient;
+    const outbound = (await qc.ensureQueryData(queries.outbounds.detail(params.outboundId))) as {
+      agentId?: string;
+    } | null;
+    if (!outbound) throw notFound();
+    if (outbound.agentId) void qc.prefetchQuery(queries.agents.detail(outbound.agentId));
+  },
+  component: lazyRouteComponent(() => import("@/features/outbound/OutboundLayout"), "OutboundLayout"),
+});
+const toOutbound = () => outboundRoute;
+const outboundIndexRoute = createRoute({
+  getParentRoute: toOutbound,
+  path: "/",
   beforeLoad: ({ params }) => {
-    throw redirect({ to: "/outbound/$outboundId/overview", params });
+    throw redirect({ to: "/outbound/$outboundId/overview", params, replace: true });
   },
 });
-const outboundOverviewRoute = screen(toMain, "outbound/$outboundId/overview", "Outbound overview");
-const outboundSettingsRoute = screen(toMain, "outbound/$outboundId/settings", "Outbound settings");
+const outboundOverviewRoute = createRoute({
+  getParentRoute: toOutbound,
+  path: "overview",
+  staticData: { title: "Outbound overview" },
+  loader: ({ context, params }) => {
+    const qc = context.queryClient;
+    void qc.prefetchQuery(queries.outbounds.stats(params.outboundId));
+    void qc.prefetchQuery(queries.outbounds.dailyActivity(params.outboundId));
+    void qc.prefetchQuery(queries.outbounds.statusBreakdown(params.outboundId));
+  },
+  component: lazyRouteComponent(() => import("@/features/outbound/OutboundOverviewPage"), "OutboundOverviewPage"),
+});
+const OutboundSettingsPage = lazyRouteComponent(
+  () => import("@/features/outbound/settings/OutboundSettingsPage"),
+  "OutboundSettingsPage",
+);
+const outboundSettingsRoute = createRoute({
+  getParentRoute: toOutbound,
+  path: "settings",
+  staticData: { title: "Outbound settings" },
+  component: function OutboundSettingsScreen() {
+    const { outboundId } = outboundSettingsRoute.useParams();
+    return <OutboundSettingsPage outboundId={outboundId} />;
+  },
+});
 const conversationScreen = (name: keyof typeof import("@/features/conversations/screens")) =>
   lazyRouteComponent(() => import("@/features/conversations/screens"), name);
 const outboundConversationsRoute = createRoute({
-  getParentRoute: toMain,
-  path: "outbound/$outboundId/conversations",
+  getParentRoute: toOutbound,
+  path: "conversations",
   staticData: { title: "Outbound conversations" },
   loader: ({ context, params }) => loadOutboundConversations(context.queryClient, params.outboundId),
   component: conversationScreen("OutboundConversationsScreen"),
@@ -459,10 +508,12 @@ export const routeTree = rootRoute.addChildren([
       schedulesRoute,
       outboundsRoute,
       outboundNewRoute,
-      outboundRoute,
-      outboundOverviewRoute,
-      outboundSettingsRoute,
-      outboundConversationsRoute.addChildren([outboundConversationsIndexRoute, outboundConversationRoute]),
+      outboundRoute.addChildren([
+        outboundIndexRoute,
+        outboundOverviewRoute,
+        outboundSettingsRoute,
+        outboundConversationsRoute.addChildren([outboundConversationsIndexRoute, outboundConversationRoute]),
+      ]),
       inboxesRoute,
       inboxNewRoute,
       inboxRoute,

@@ -14,6 +14,8 @@ export function ConfirmDialog(props: {
   confirmLabel: string;
   busyLabel: string;
   onConfirm: () => Promise<unknown>;
+  /** A confirmation that destroys nothing (publishing, say) takes the primary style. */
+  confirmVariant?: "destructive" | "primary";
 }) {
   const [busy, setBusy] = useState(false);
   const confirm = async () => {
@@ -40,7 +42,7 @@ export function ConfirmDialog(props: {
                 Cancel
               </Button>
             </AlertDialog.Cancel>
-            <Button variant="destructive" disabled={busy} onClick={() => void confirm()}>
+            <Button variant={props.confirmVariant ?? "destructive"} disabled={busy} onClick={() => void confirm()}>
               {busy ? props.busyLabel : props.confirmLabel}
             </Button>
           </div>

@@ -187,6 +187,50 @@ describe("contacts", () => {
     expect(await screen.findByRole("button", { name: "Back to prompt" })).toBeInTheDocument();
   });
 
+  it("manual filters show their count, and removing one or changing the logic sends the whole set", async () => {
+    const type = { facetDefinitionId: "fd_type", operator: "eq", value: "lead" };
+    const state = { facetDefinitionId: "fd_state", operator: "like", value: "CA" };
+    const contactFilters = {
+      prompt: "Leads in California",
+      filters: [type, state],
+      logic: "and" as const,
+      mode: "manual" as const,
+    };
+    const { patches } = serve({ contactFilters });
+    const counted: (string | null)[] = [];
+    server.use(
+      http.get(`${API}/facets`, () =>
+        HttpResponse.json([
+          {
+            id: "fd_type",
+            key: "type",
+            label: "Type",
+            dataType: "single_select",
+            configJson: { options: [{ label: "Lead", value: "lead" }] },
+          },
+          { id: "fd_state", key: "state", label: "State", dataType: "text" },
+        ]),
+      ),
+      http.get(`${API}/contacts/count`, ({ request }) => {
+        const url = new URL(request.url);
+        counted.push(url.searchParams.get("facetFilterLogic"));
+        return HttpResponse.json({ count: url.searchParams.get("facetFilterLogic") === "or" ? 1 : 13 });
+      }),
+    );
+    expect(await screen.findByText("13 contacts matching")).toBeInTheDocument();
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole("button", { name: "Match any filters" }));
+    expect(await screen.findByText("1 contact matching")).toBeInTheDocument();
+    await user.click(screen.getByRole("button", { name: "Remove State filter" }));
+    await waitFor(() =>
+      expect(patches).toEqual([
+        { contactFilters: { ...contactFilters, logic: "or" } },
+        { contactFilters: { ...contactFilters, filters: [type], logic: "or" } },
+      ]),
+    );
+    expect(counted).toContain("and");
+  });
+
   it("generates filters only from a changed description", async () => {
     const contactFilters = {
       prompt: "Leads in California",

@@ -124,6 +124,7 @@ void addKnowledgeBaseRoutes(Routes& r);
 void addChannelRoutes(Routes& r);
 void addSuppressionRoutes(Routes& r);
 void addInboxRoutes(Routes& r);
+void addOutboundRoutes(Routes& r);
 void addAppointmentTypeRoutes(Routes& r);
 void addAvailabilityRoutes(Routes& r);
 void addActivityRoutes(Routes& r);

@@ -19,6 +19,7 @@
 #include "channels/dns.hpp"
 #include "channels/numbers.hpp"
 #include "channels/store.hpp"
+#include "channels/usage.hpp"
 #include "core/clock.hpp"
 #include "core/limits.hpp"
 
@@ -355,14 +356,9 @@ void addChannelRoutes(Routes& r) {
 
   r.add("GET", "/channels/check-email", Access::Workspace, [](Call& c) {
     std::string address = checkEmailAddress(c.req.queryParam("emailAddress"));
-    const auto& ws = c.workspaceId();
-    for (auto& s : c.app.records.list(ws, "outboundSender"))
-      if (stillUsing(s) && lowercase(text(s, "fromEmail")) == address)
-        return http::Response::json(200, json::object{{"available", false}, {"usedBy", "outbound"}});
-    for (auto& r : c.app.records.list(ws, "inboxReceiver"))
-      if (stillUsing(r) && lowercase(text(r, "emailAddress")) == address)
-        return http::Response::json(200, json::object{{"available", false}, {"usedBy", "inbox"}});
-    return http::Response::json(200, json::object{{"available", true}, {"usedBy", nullptr}});
+    auto holder = channels::addressHolder(c.app.records, c.workspaceId(), address);
+    return http::Response::json(
+        200, json::object{{"available", !holder}, {"usedBy", holder ? json::value(*holder) : json::value(nullptr)}});
   });
 }
 

@@ -18,6 +18,7 @@
 // and its members; only owners archive it or make other owners, and an owner is
 // never demoted or removed, so an inbox always keeps one.
 #include "api/app.hpp"
+#include "channels/usage.hpp"
 #include "core/clock.hpp"
 #include "core/limits.hpp"
 #include "inboxes/rules.hpp"
@@ -86,33 +87,14 @@ json::value optionalText(const json::value& v, std::string_view key, size_t max)
 
 // ---- receivers ----
 
-// A receiver or sender holds its number or address until it is archived.
-bool holding(const json::object& row) { return text(row, "status") != "archived"; }
-
-// Refuses a number that is not the workspace's to give, or that something else uses.
 void checkNumberFree(Call& c, const std::string& numberId) {
-  const auto& ws = c.workspaceId();
-  auto number = c.app.records.get(ws, "channelPhoneNumber", numberId);
-  if (!live(number)) throw ApiError(400, "Unknown phone number");
-  if (text(*number, "status") != "assigned")
-    throw ApiError(409, "This phone number is not assigned to the workspace", "NUMBER_UNAVAILABLE");
-  auto* reserved = number->if_contains("reservedForAppointmentReminders");
-  if (reserved && reserved->is_bool() && reserved->as_bool())
-    throw ApiError(409, "This phone number is reserved for appointment reminders", "NUMBER_UNAVAILABLE");
-  for (auto& r : c.app.records.list(ws, "inboxReceiver", "channelPhoneNumberId", numberId))
-    if (holding(r)) throw ApiError(409, "This phone number is already used by an inbox", "NUMBER_IN_USE");
-  for (auto& s : c.app.records.list(ws, "outboundSender", "channelPhoneNumberId", numberId))
-    if (holding(s)) throw ApiError(409, "This phone number is already used by an outbound", "NUMBER_IN_USE");
+  channels::checkNumberFree(c.app.records, c.workspaceId(), numberId);
 }
 
 void checkAddressFree(Call& c, const std::string& address) {
-  const auto& ws = c.workspaceId();
-  for (auto& s : c.app.records.list(ws, "outboundSender"))
-    if (holding(s) && lowercase(text(s, "fromEmail")) == address)
-      throw ApiError(409, "This email address is already used by an outbound", "ADDRESS_IN_USE");
-  for (auto& r : c.app.records.list(ws, "inboxReceiver"))
-    if (holding(r) && lowercase(text(r, "emailAddress")) == address)
-      throw ApiError(409, "This email address is already used by another inbox", "ADDRESS_IN_USE");
+  auto holder = channels::addressHolder(c.app.records, c.workspaceId(), address);
+  if (holder == "outbound") throw ApiError(409, "This email address is already used by an outbound", "ADDRESS_IN_USE");
+  if (holder == "inbox") throw ApiError(409, "This email address is already used by another inbox", "ADDRESS_IN_USE");
 }
 
 json::object phoneReceiver(Call& c, Fields& f) {

@@ -25,6 +25,7 @@ const Routes& apiRoutes() {
     addChannelRoutes(r);
     addSuppressionRoutes(r);
     addInboxRoutes(r);
+    addOutboundRoutes(r);
     addAppointmentTypeRoutes(r);
     addAvailabilityRoutes(r);
     addActivityRoutes(r);

@@ -52,11 +52,16 @@ export function OutboundSettingsPage({ outboundId }: { outboundId: string }) {
 }
 
 function SettingsBody({ outbound, agent }: { outbound: Outbound; agent: Agent | null }) {
-  const activeMember = useQuery(queries.activeMember.get()).data;
-  const workspaceUsers = (useQuery(queries.workspaceUsers.get()).data ?? []) as WorkspaceUser[];
+  const activeMember = useQuery(queries.activeMember.get());
+  const usersQuery = useQuery(queries.workspaceUsers.get());
+  const workspaceUsers = (usersQuery.data ?? []) as WorkspaceUser[];
   const members = (useQuery(queries.outbounds.members(outbound.id)).data ?? []) as OutboundMember[];
-  const me = activeMember?.userId ? workspaceUsers.find((u) => u.userId === activeMember.userId) : undefined;
-  const { canEdit, notice } = editAccess(outbound, me?.id);
+  const userId = activeMember.data?.userId;
+  const me = userId ? workspaceUsers.find((u) => u.userId === userId) : undefined;
+  const access = editAccess(outbound, me?.id);
+  const { canEdit } = access;
+  // Until the viewer is known nothing can be changed, but no notice blames them yet.
+  const notice = activeMember.isPending || usersQuery.isPending ? null : access.notice;
   const save = useOutboundSave(outbound.id);
 
   return (

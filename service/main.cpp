@@ -7,6 +7,7 @@
 #include "contacts/summary.hpp"
 #include "demo/demo.hpp"
 #include "http/server.hpp"
+#include "outbounds/runner.hpp"
 
 int main(int argc, char** argv) {
   tsr::Settings settings;
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     tsr::api::startUpkeep(app);
     tsr::api::resumeReplyDeliveries(app);
     if (settings.demo && settings.dev) tsr::demo::startLiveActivity(app);
+    tsr::outbounds::startRunner(app, tsr::demo::runnerOptions(settings));
     tsr::http::StaticSite site(settings.uiDir);
     tsr::http::runServer(app, site);
     std::cout << "[service] stopped" << std::endl;

@@ -8,6 +8,7 @@
 #include "conversations/indexes.hpp"
 #include "core/clock.hpp"
 #include "facets/system.hpp"
+#include "outbounds/touches.hpp"
 #include "store/record_query.hpp"
 
 namespace json = boost::json;
@@ -45,6 +46,7 @@ App::App(Settings s, const std::string& dbPath)
   conversations::createIndexes(db);
   channels::createTables(db);
   createIdempotencyTables(db);
+  outbounds::createTables(db);
 }
 
 void App::upgradeWorkspaces() {

@@ -123,6 +123,7 @@ void addAgentRoutes(Routes& r);
 void addKnowledgeBaseRoutes(Routes& r);
 void addChannelRoutes(Routes& r);
 void addSuppressionRoutes(Routes& r);
+void addOutboundStatsRoutes(Routes& r);
 void addInboxRoutes(Routes& r);
 void addOutboundRoutes(Routes& r);
 void addAppointmentTypeRoutes(Routes& r);

@@ -13,21 +13,20 @@
 // through the inbox's active receiver for the channel to the contact's number or
 // address, after the block list and the workspace's contact limit have had their say.
 #include <algorithm>
-#include <chrono>
 #include <unordered_map>
 
 #include "api/conversations.hpp"
 
-#include "api/contact_limits.hpp"
 #include "api/recordings.hpp"
 #include "channels/addresses.hpp"
 #include "channels/store.hpp"
-#include "contacts/interactions.hpp"
 #include "conversations/list.hpp"
 #include "conversations/preview.hpp"
+#include "conversations/send.hpp"
 #include "core/clock.hpp"
 #include "core/limits.hpp"
 #include "facets/values.hpp"
+#include "outbounds/touches.hpp"
 
 namespace json = boost::json;
 
@@ -35,10 +34,6 @@ namespace tsr::api {
 
 namespace {
 
-// The local carrier takes a reply a moment after it is written and reports
-// its delivery a moment later, so a screen sees each step arrive.
-constexpr std::chrono::milliseconds kSendDelay{300};
-constexpr std::chrono::milliseconds kDeliveryDelay{1200};
 constexpr size_t kSmsCharacters = 1600;  // ten concatenated segments
 // A list answers a page at a time, as the record lists do: an inbox of any size
 // answers in the same time and memory.
@@ -207,45 +202,6 @@ ReplyRoute routeReply(Call& c, const std::string& inboxId, const std::string& ch
   return route;
 }
 
-// GSM-7 segments of 160 (153 when joined); anything beyond ASCII counts as UCS-2 (70, 67).
-int64_t segmentsOf(const std::string& message) {
-  bool ascii = std::all_of(message.begin(), message.end(), [](char ch) { return (ch & 0x80) == 0; });
-  auto n = static_cast<int64_t>(limits::characters(message));
-  int64_t single = ascii ? 160 : 70, joined = ascii ? 153 : 67;
-  return n <= single ? 1 : (n + joined - 1) / joined;
-}
-
-// One step of the carrier, unless the message moved on or went away meanwhile.
-void carrierStep(App& app, const store::Actor& actor, const std::string& entity, const std::string& id,
-                 const std::string& from, json::object fields, std::chrono::milliseconds delay,
-                 std::function<void()> next) {
-  app.deferred.after(delay, "reply " + text(fields, "status"), [&app, actor, entity, id, from, fields, next] {
-    auto row = app.records.get(actor.workspaceId, entity, id);
-    if (!live(row) || text(*row, "status") != from) return;
-    json::object changes = fields;
-    std::string at = isoNow();
-    for (auto& [k, v] : changes)
-      if (v.is_null()) v = at;  // the moment of the step
-    store::Db::Tx tx(app.db);
-    app.records.update(tx, actor, entity, id, changes);
-    tx.commit();
-    if (next) next();
-  });
-}
-
-// Hands a reply to the carrier from the status it is in: pending, then sent, then delivered.
-void carry(App& app, const store::Actor& actor, const std::string& entity, const std::string& id,
-           const std::string& status) {
-  auto deliver = [&app, actor, entity, id] {
-    carrierStep(app, actor, entity, id, "sent", {{"status", "delivered"}, {"deliveredAt", nullptr}}, kDeliveryDelay,
-                nullptr);
-  };
-  if (status == "pending")
-    carrierStep(app, actor, entity, id, "pending", {{"status", "sent"}, {"sentAt", nullptr}}, kSendDelay, deliver);
-  else if (status == "sent")
-    deliver();
-}
-
 json::object reply(Call& c) {
   const auto& ws = c.workspaceId();
   std::string inboxId = c.param("id");
@@ -265,96 +221,31 @@ json::object reply(Call& c) {
   auto contact = c.app.records.get(ws, "contact", text(conv, "contactId"));
   if (!live(contact)) throw ApiError(409, "This conversation's contact no longer exists", "NO_ADDRESS");
   auto route = routeReply(c, inboxId, channel, *contact);
-  std::string what = channel == "sms" ? "This contact's phone number" : "This contact's email address";
-  auto recipient = channels::checkRecipient(c.app.db, ws, channel == "sms" ? "phone" : "email", route.to,
-                                            channels::workspaceCountry(c.app.records, ws));
-  // A spelling the block list cannot read is never sent to: it might be a blocked address.
-  if (recipient.verdict == channels::Recipient::Verdict::Unusable)
-    throw ApiError(422, what + " \"" + route.to + "\" " + recipient.problem + ", so nothing was sent",
-                   "ADDRESS_UNUSABLE");
-  if (recipient.verdict == channels::Recipient::Verdict::Blocked)
-    throw ApiError(403, what + " is on the block list", "CONTACT_BLOCKED");
-  route.to = recipient.address;
   int64_t now = nowMs();
   std::string contactId = text(*contact, "id");
-  if (contactLimitReached(c.app, ws, contactId, now))
-    throw ApiError(409, "This contact has reached the workspace's contact limit", "CONTACT_LIMIT_REACHED");
+  route.to = conversations::checkRecipientOf(c.app, ws, channel, route.to, contactId,
+                                             channels::workspaceCountry(c.app.records, ws), now);
 
-  std::string at = isoFromMs(now);
   auto actor = c.actor();
-  std::string conversationId = text(conv, "id");
-  auto history = c.app.records.list(ws, "conversationMessage", "conversationId", conversationId);
-  int64_t sequence = 0;
-  for (auto& m : history) sequence = std::max(sequence, m.at("sequence").to_number<int64_t>());
-
+  conversations::Outgoing out{.conversationId = text(conv, "id"),
+                              .contactId = contactId,
+                              .channel = channel,
+                              .from = route.from,
+                              .fromId = route.fromId,
+                              .to = route.to,
+                              .message = message,
+                              .subject = {},
+                              .idempotencyKey = c.req.header("idempotency-key"),
+                              .sentByWorkspaceUserId = c.workspaceUserId()};
   store::Db::Tx tx(c.app.db);
-  std::string entity, channelId;
-  // The key the client sent this reply with stays on the message it made.
-  auto withKey = [&](json::object fields) {
-    if (auto key = c.req.header("idempotency-key")) fields["idempotencyKey"] = *key;
-    return fields;
-  };
-  json::object msgFields{{"conversationId", conversationId},
-                         {"channelType", channel},
-                         {"messageAt", at},
-                         {"preview", conversations::previewOf(message)},
-                         {"role", "agent"},
-                         {"sequence", sequence + 1}};
-  if (channel == "sms") {
-    entity = "channelSmsMessage";
-    auto row = c.app.records.insert(tx, actor, entity,
-                                    withKey({{"direction", "outbound"},
-                                             {"fromNumber", route.from},
-                                             {"toNumber", route.to},
-                                             {"phoneNumberId", route.fromId},
-                                             {"messageBody", message},
-                                             {"contactId", contactId},
-                                             {"conversationId", conversationId},
-                                             {"segmentCount", std::to_string(segmentsOf(message))},
-                                             {"status", "pending"}}));
-    channelId = text(row, "id");
-    msgFields["channelSmsMessageId"] = channelId;
-  } else {
-    entity = "channelEmailMessage";
-    // Keep the thread: answer the subject of the latest e-mail of the conversation.
-    std::string subject = "Re: your message", inReplyTo, threadId;
-    for (auto& m : history)
-      if (text(m, "channelType") == "email")
-        if (auto e = c.app.records.get(ws, "channelEmailMessage", text(m, "channelEmailMessageId")); live(e)) {
-          if (auto s = text(*e, "subject"); !s.empty()) subject = s.starts_with("Re:") ? s : "Re: " + s;
-          inReplyTo = text(*e, "messageId");
-          threadId = text(*e, "threadId");
-        }
-    std::string messageId = "<" + conversationId + "." + std::to_string(sequence + 1) + "@" +
-                            (route.from.find('@') != std::string::npos ? route.from.substr(route.from.find('@') + 1)
-                                                                       : std::string("tessarind.local")) +
-                            ">";
-    json::object fields{{"direction", "outbound"},
-                        {"fromAddress", route.from},
-                        {"toAddresses", json::array{json::string(route.to)}},
-                        {"subject", subject},
-                        {"messageId", messageId},
-                        {"threadId", threadId.empty() ? conversationId : threadId},
-                        {"contactId", contactId},
-                        {"status", "pending"}};
-    if (!route.fromId.empty()) fields["emailDomainId"] = route.fromId;
-    if (!inReplyTo.empty()) fields["inReplyTo"] = inReplyTo;
-    auto row = c.app.records.insert(tx, actor, entity, withKey(std::move(fields)));
-    channelId = text(row, "id");
-    c.app.records.setDetails(ws, channelId, {{"textBody", message}, {"conversationId", conversationId}});
-    msgFields["channelEmailMessageId"] = channelId;
-  }
-  auto msg = c.app.records.insert(tx, actor, "conversationMessage", msgFields);
-  std::string msgId = text(msg, "id");
-  if (auto wu = c.workspaceUserId()) c.app.records.setDetails(ws, msgId, {{"sentByWorkspaceUserId", *wu}});
-  c.app.records.update(tx, actor, "conversation", conversationId, {{"lastMessageAt", at}});
+  auto written = conversations::writeOutgoing(c.app, tx, actor, out);
   for (auto& stat : c.app.records.list(ws, "inboxStat", "inboxId", inboxId))
     c.app.records.update(tx, actor, "inboxStat", text(stat, "id"),
                          {{"messagesSent", stat.at("messagesSent").to_number<int64_t>() + 1}});
-  contacts::recordInteraction(c.app.records, tx, actor, contactId, at);
   tx.commit();
 
-  carry(c.app, actor, entity, channelId, "pending");
+  conversations::carry(c.app, actor, written.channelEntity, written.channelMessageId, "pending");
+  auto msg = std::move(written.message);
   return messageItem(c, std::move(msg));
 }
 
@@ -365,7 +256,11 @@ void resumeReplyDeliveries(App& app) {
     for (const char* entity : {"channelSmsMessage", "channelEmailMessage"})
       for (const char* status : {"pending", "sent"})
         for (auto& row : app.records.list(ws, entity, "status", std::string(status)))
-          if (text(row, "direction") == "outbound") carry(app, {ws, std::nullopt}, entity, text(row, "id"), status);
+          if (text(row, "direction") == "outbound") {
+            std::string id = text(row, "id");
+            store::Actor actor{ws, std::nullopt};
+            conversations::carry(app, actor, entity, id, status, outbounds::carrierListener(app, actor, entity, id));
+          }
 }
 
 void addConversationRoutes(Routes& r) {

@@ -24,6 +24,7 @@ const Routes& apiRoutes() {
     addKnowledgeBaseRoutes(r);
     addChannelRoutes(r);
     addSuppressionRoutes(r);
+    addOutboundStatsRoutes(r);
     addInboxRoutes(r);
     addOutboundRoutes(r);
     addAppointmentTypeRoutes(r);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "api/app.hpp"
+#include "outbounds/runner.hpp"
 
 namespace tsr::demo {
 
@@ -20,6 +21,16 @@ boost::json::object simulate(api::App& app, const std::string& kind, const std::
 // With --demo --dev: an inbound call, text or e-mail about every minute in each
 // workspace that a real-time client is subscribed to, so conversations arrive.
 void startLiveActivity(api::App& app);
+// The campaign runner as the demo runs it: with --demo a live outbound reaches
+// a few contacts a minute (with --dev only while a client watches, so a
+// screen sees it happen), and with --dev some contacts answer its messages.
+outbounds::RunnerOptions runnerOptions(const Settings& settings);
+// A contact answering the outbound message just sent to recipient `recipientId`
+// (a text or an e-mail into its conversation), the agent's answer through the
+// send path, and sometimes a meeting booked. Answers whether it wrote anything
+// (nothing once the recipient has left the sequence).
+bool answerOutboundMessage(api::App& app, const std::string& workspaceId, const std::string& recipientId,
+                           bool booksMeeting);
 // Load-test data: `conversations` conversations of the inbox sharing `messages`
 // texts, plus one of `longMessages` texts with their SMS records (when above 0).
 boost::json::object seedLoad(api::App& app, const std::string& workspaceId, const std::string& inboxId,

@@ -2,10 +2,15 @@
 #include <iostream>
 #include <random>
 
+#include "channels/addresses.hpp"
+#include "conversations/preview.hpp"
 #include "conversations/recordings.hpp"
+#include "conversations/send.hpp"
 #include "core/clock.hpp"
 #include "demo/activity.hpp"
 #include "demo/demo.hpp"
+#include "outbounds/touches.hpp"
+#include "store/activity_recorder.hpp"
 
 namespace json = boost::json;
 
@@ -77,6 +82,25 @@ std::optional<Caller> returningContact(api::App& app, const std::string& ws, con
   return std::nullopt;
 }
 
+// Contacts who answer an outbound's message: what they write, and the agent's answer.
+struct OutboundAnswer {
+  const char* words;
+  const char* reply;
+};
+const OutboundAnswer kOutboundAnswers[] = {
+    {"Yes, that sounds good. What times do you have?",
+     "Great! I can offer Thursday at 10 AM or Friday at 2 PM. Which one suits you?"},
+    {"Thanks for reaching out. Can you tell me more first?",
+     "Of course. I'll send you the details, and we can book a time whenever you're ready."},
+    {"Friday afternoon works for me.", "You're booked for Friday at 2 PM. See you then!"},
+};
+// Of the messages an outbound sends, the share the contacts answer, and of the
+// answers the share that ends in a meeting (out of 100).
+constexpr unsigned kAnswerShare = 30;
+constexpr unsigned kMeetingShare = 40;
+// How long a contact takes to answer, at least and at most.
+constexpr int64_t kAnswerAfterMinMs = 15'000, kAnswerAfterSpanMs = 45'000;
+
 // Every minute, one inbound event in each workspace that a screen is watching.
 constexpr std::chrono::seconds kLiveInterval{60};
 const char* const kLiveKinds[] = {"inbound_call", "inbound_sms", "inbound_email"};
@@ -132,6 +156,137 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
   out["kind"] = kind;
   out["written"] = std::move(w.written);
   return out;
+}
+
+bool answerOutboundMessage(api::App& app, const std::string& ws, const std::string& recipientId, bool booksMeeting) {
+  store::Actor actor{ws, std::nullopt};
+  auto recipient = app.records.get(ws, "outboundRecipient", recipientId);
+  if (!recipient || field(*recipient, "status") != "in_progress" || !field(*recipient, "lastReplyAt").empty())
+    return false;
+  std::string conversationId = field(*recipient, "conversationId"), contactId = field(*recipient, "contactId");
+  auto contact = app.records.get(ws, "contact", contactId);
+  auto sender = app.records.get(ws, "outboundSender", field(*recipient, "outboundSenderId"));
+  if (!contact || !sender || conversationId.empty()) return false;
+  // The contact answers on the channel the last message reached it on.
+  std::string channel = "sms", from, line, lineId;
+  for (auto& m : app.records.list(ws, "conversationMessage", "conversationId", conversationId))
+    channel = field(m, "channelType");
+  if (channel == "email") {
+    from = field(*contact, "email");
+    line = field(*sender, "fromEmail");
+    lineId = field(*sender, "channelEmailDomainId");
+  } else {
+    from = field(*contact, "phoneNumber");
+    lineId = field(*sender, "channelPhoneNumberId");
+    if (auto number = app.records.get(ws, "channelPhoneNumber", lineId)) line = field(*number, "phoneNumber");
+  }
+  if (from.empty() || line.empty()) return false;
+  static unsigned turn = 0;
+  const OutboundAnswer& answer = kOutboundAnswers[turn++ % std::size(kOutboundAnswers)];
+  std::string at = isoNow();
+
+  store::Db::Tx tx(app.db);
+  int64_t sequence = 0;
+  std::string subject, inReplyTo, threadId;
+  for (auto& m : app.records.list(ws, "conversationMessage", "conversationId", conversationId)) {
+    sequence = std::max<int64_t>(sequence, m.at("sequence").to_number<int64_t>());
+    if (field(m, "channelType") == "email")
+      if (auto e = app.records.get(ws, "channelEmailMessage", field(m, "channelEmailMessageId"))) {
+        subject = field(*e, "subject");
+        inReplyTo = field(*e, "messageId");
+        threadId = field(*e, "threadId");
+      }
+  }
+  json::object message{{"conversationId", conversationId},
+                       {"channelType", channel},
+                       {"messageAt", at},
+                       {"preview", conversations::previewOf(answer.words)},
+                       {"role", "contact"},
+                       {"sequence", sequence + 1}};
+  if (channel == "email") {
+    json::object f{{"direction", "inbound"},
+                   {"fromAddress", from},
+                   {"toAddresses", json::array{json::string(line)}},
+                   {"subject", subject.starts_with("Re:") ? subject : "Re: " + subject},
+                   {"messageId", "<" + conversationId + "." + std::to_string(sequence + 1) + "@contact.example>"},
+                   {"threadId", threadId.empty() ? conversationId : threadId},
+                   {"contactId", contactId},
+                   {"status", "received"}};
+    if (!inReplyTo.empty()) f["inReplyTo"] = inReplyTo;
+    if (!lineId.empty()) f["emailDomainId"] = lineId;
+    std::string id = field(app.records.insert(tx, actor, "channelEmailMessage", f), "id");
+    app.records.setDetails(ws, id, {{"textBody", answer.words}, {"conversationId", conversationId}});
+    message["channelEmailMessageId"] = id;
+  } else {
+    message["channelSmsMessageId"] = field(app.records.insert(tx, actor, "channelSmsMessage",
+                                                              {{"direction", "inbound"},
+                                                               {"fromNumber", from},
+                                                               {"toNumber", line},
+                                                               {"phoneNumberId", lineId},
+                                                               {"messageBody", answer.words},
+                                                               {"contactId", contactId},
+                                                               {"conversationId", conversationId},
+                                                               {"segmentCount", "1"},
+                                                               {"status", "received"},
+                                                               {"sentAt", at}}),
+                                           "id");
+  }
+  app.records.insert(tx, actor, "conversationMessage", message);
+  app.records.update(tx, actor, "conversation", conversationId, {{"lastMessageAt", at}});
+  std::string outboundId = field(*recipient, "outboundId");
+  app.records.update(
+      tx, actor, "outboundRecipient", recipientId,
+      {{"lastReplyAt", at},
+       {"status", "completed"},
+       {"nextEvaluateAt", nullptr},
+       {"lastDecision", booksMeeting ? "book_meeting" : "respond"},
+       {"lastDecisionAt", at},
+       {"lastDecisionReason", booksMeeting ? "The contact agreed to a meeting; it is booked."
+                                           : "The contact replied; the agent answers in the conversation."}});
+  outbounds::countOn(app, tx, actor, outboundId, {{"replied", 1}, {"meetingsBooked", booksMeeting ? 1 : 0}});
+  // The agent answers as it does in inboxes, through the same send path, unless
+  // the contact's address may no longer be written to.
+  std::optional<conversations::Written> written;
+  try {
+    std::string to = conversations::checkRecipientOf(app, ws, channel, from, contactId,
+                                                     channels::workspaceCountry(app.records, ws), nowMs());
+    written = conversations::writeOutgoing(app, tx, actor,
+                                           {.conversationId = conversationId,
+                                            .contactId = contactId,
+                                            .channel = channel,
+                                            .from = line,
+                                            .fromId = lineId,
+                                            .to = to,
+                                            .message = booksMeeting ? kOutboundAnswers[2].reply : answer.reply,
+                                            .subject = subject,
+                                            .idempotencyKey = std::nullopt,
+                                            .sentByWorkspaceUserId = std::nullopt});
+  } catch (const ApiError&) {}
+  auto decision = store::activityOf(
+      "ai_decision", "conversation", conversationId,
+      json::object{{"decision", booksMeeting ? "book_meeting" : "respond"},
+                   {"reasoning", booksMeeting ? "The contact agreed to meet; the meeting is booked."
+                                              : "The contact answered the outreach; the agent replied."}});
+  decision.related.emplace_back("contact", contactId);
+  store::recordActivity(app.records, tx, actor, decision);
+  tx.commit();
+  if (written) conversations::carry(app, actor, written->channelEntity, written->channelMessageId, "pending");
+  return true;
+}
+
+outbounds::RunnerOptions runnerOptions(const Settings& settings) {
+  outbounds::RunnerOptions options;
+  if (settings.demo) options.pacePerMinute = 3;
+  if (settings.demo && settings.dev) options.onlyWhileWatched = true;
+  if (settings.dev)
+    options.afterTouch = [](api::App& app, const std::string& ws, const std::string& recipientId) {
+      if (random()() % 100 >= kAnswerShare) return;
+      bool meeting = random()() % 100 < kMeetingShare;
+      auto delay = std::chrono::milliseconds(kAnswerAfterMinMs + static_cast<int64_t>(random()() % kAnswerAfterSpanMs));
+      app.deferred.after(delay, "outbound answer",
+                         [&app, ws, recipientId, meeting] { answerOutboundMessage(app, ws, recipientId, meeting); });
+    };
+  return options;
 }
 
 void startLiveActivity(api::App& app) {

@@ -628,6 +628,14 @@ void checkQuery(const ListQuery& q) {
   for (auto& c : q.conditions) build(t, q.workspaceId, c);
 }
 
+MatchSql matchingIdsSql(Db& db, const ListQuery& q) {
+  const Table& t = tableOf(q.entity);
+  Plan p = plan(db, t, q, true);
+  MatchSql m{"SELECT r.\"id\" FROM " + p.from + " WHERE " + p.where, p.fromArgs};
+  m.args.insert(m.args.end(), p.whereArgs.begin(), p.whereArgs.end());
+  return m;
+}
+
 std::unordered_map<std::string, std::vector<json::object>> valuesOfRecords(Db& db, const std::string& ws,
                                                                            const std::string& objectType,
                                                                            const std::vector<std::string>& ids) {

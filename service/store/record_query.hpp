@@ -70,6 +70,15 @@ int64_t countRecords(Db& db, const ListQuery& query);
 // Throws the ApiError(400) a page or count of this query would, without reading
 // anything: for a filter stored now and run later.
 void checkQuery(const ListQuery& query);
+// The statement that selects the id of every record the query matches, as
+// `SELECT r."id" FROM … WHERE …` with its values to bind in order: for set-based
+// work over all matches (an outbound's recipients), to which callers add their
+// own conditions on r and a LIMIT.
+struct MatchSql {
+  std::string sql;
+  std::vector<SqlValue> args;
+};
+MatchSql matchingIdsSql(Db& db, const ListQuery& query);
 
 // The live stored field values of the given records, oldest first, keyed by record id.
 std::unordered_map<std::string, std::vector<boost::json::object>> valuesOfRecords(Db& db,

@@ -24,6 +24,8 @@ void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, con
 void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
                  const std::string& memberWu, int64_t now);
 void seedConversations(api::App& app, store::Db::Tx& tx, const std::string& ws, int64_t now);
+void seedOutbounds(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
+                   const std::string& memberWu, int64_t now);
 
 void seed(api::App& app) {
   if (app.accounts.userByEmail("demo@example.com")) return;
@@ -47,6 +49,7 @@ void seed(api::App& app) {
   seedScheduling(app, tx, org.id, ownerWu, now);
   seedConversations(app, tx, org.id, now);
   seedHistory(app, tx, org.id, ownerWu, memberWu, now);
+  seedOutbounds(app, tx, org.id, ownerWu, memberWu, now);
   tx.commit();
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;
 }

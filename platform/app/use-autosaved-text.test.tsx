@@ -1,3 +1,4 @@
+import { useState } from "react";
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import "@testing-library/jest-dom/vitest";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -9,20 +10,36 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function Field(props: Omit<AutosavedTextOptions, "onSave"> & { onSave: (value: string) => void }) {
-  const field = useAutosavedText(props);
+/** A record the field edits: a save shows in it at once (as the query cache does), unless refused. */
+interface Record {
+  saved: string[];
+  setStored: (text: string) => void;
+}
+
+function Field(props: {
+  initial: string;
+  normalize?: AutosavedTextOptions["normalize"];
+  refuse?: boolean;
+  record: Record;
+}) {
+  const [stored, setStored] = useState(props.initial);
+  props.record.setStored = setStored;
+  const field = useAutosavedText({
+    stored,
+    normalize: props.normalize,
+    onSave: (value) => {
+      props.record.saved.push(value);
+      if (props.refuse) return Promise.reject(new Error("refused"));
+      setStored(value);
+    },
+  });
   return <input aria-label="Name" {...field.fieldProps} />;
 }
 
 const nameRule = (text: string) => text.trim() || null;
 
 type Step =
-  | { type: string }
-  | { wait: number }
-  | { focus: true }
-  | { blur: true }
-  | { stored: string }
-  | { unmount: true };
+  { type: string } | { wait: number } | { focus: true } | { blur: true } | { stored: string } | { unmount: true };
 
 interface Case {
   name: string;
@@ -32,6 +49,7 @@ interface Case {
   /** What the field reads at the end (when still shown). */
   shows?: string;
   normalize?: (text: string) => string | null;
+  refuse?: boolean;
 }
 
 const cases: Case[] = [
@@ -92,6 +110,14 @@ const cases: Case[] = [
     shows: "Summ",
   },
   {
+    name: "a refused save gives the field back what the record holds",
+    stored: "Spring",
+    refuse: true,
+    steps: [{ focus: true }, { type: "Summer" }, { blur: true }],
+    saved: ["Summer"],
+    shows: "Spring",
+  },
+  {
     name: "a new stored value reaches the field when nobody is editing it",
     stored: "Spring",
     steps: [{ stored: "Winter" }],
@@ -108,9 +134,9 @@ const cases: Case[] = [
 ];
 
 describe("a field that saves as the user types", () => {
-  it.each(cases)("$name", (c) => {
-    const onSave = vi.fn();
-    const view = render(<Field stored={c.stored} normalize={c.normalize} onSave={onSave} />);
+  it.each(cases)("$name", async (c) => {
+    const record: Record = { saved: [], setStored: () => {} };
+    const view = render(<Field initial={c.stored} normalize={c.normalize} refuse={c.refuse} record={record} />);
     let shown = true;
     for (const step of c.steps) {
       const input = () => screen.getByLabelText("Name");
@@ -118,29 +144,31 @@ describe("a field that saves as the user types", () => {
       else if ("wait" in step) act(() => vi.advanceTimersByTime(step.wait));
       else if ("focus" in step) fireEvent.focus(input());
       else if ("blur" in step) fireEvent.blur(input());
-      else if ("stored" in step)
-        view.rerender(<Field stored={step.stored} normalize={c.normalize} onSave={onSave} />);
+      else if ("stored" in step) act(() => record.setStored(step.stored));
       else {
         view.unmount();
         shown = false;
       }
     }
-    expect(onSave.mock.calls.map(([value]) => value)).toEqual(c.saved);
+    // Let a refused save settle.
+    await act(async () => {});
+    expect(record.saved).toEqual(c.saved);
     if (shown && c.shows !== undefined) expect(screen.getByLabelText("Name")).toHaveValue(c.shows);
   });
 
-  it("after a save, the field takes the stored value once it is left", () => {
-    const onSave = vi.fn();
-    const view = render(<Field stored="Spring" onSave={onSave} />);
+  it("after a save, the field takes the stored value once it is left", async () => {
+    const record: Record = { saved: [], setStored: () => {} };
+    render(<Field initial="Spring" record={record} />);
     const input = screen.getByLabelText("Name");
     fireEvent.focus(input);
     fireEvent.change(input, { target: { value: "Summer" } });
     act(() => vi.advanceTimersByTime(1000));
     // The service answered with its own spelling while the user still sat in the field.
-    view.rerender(<Field stored="Summer sale" onSave={onSave} />);
+    act(() => record.setStored("Summer sale"));
+    await act(async () => {});
     expect(input).toHaveValue("Summer");
     fireEvent.blur(input);
     expect(input).toHaveValue("Summer sale");
-    expect(onSave).toHaveBeenCalledTimes(1);
+    expect(record.saved).toEqual(["Summer"]);
   });
 });

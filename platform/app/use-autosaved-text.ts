@@ -6,8 +6,12 @@ export const AUTOSAVE_DELAY_MS = 1000;
 export interface AutosavedTextOptions {
   /** The text the record holds now. */
   stored: string;
-  /** Sends a changed value; called at most once per value, never with the stored one. */
-  onSave: (value: string) => void;
+  /**
+   * Sends a changed value; called at most once per value, never with the stored one. When it
+   * returns a promise, the field shows the stored value again once it settles (unless the user
+   * is back in it), so a refused save does not leave the field showing text that was not kept.
+   */
+  onSave: (value: string) => unknown;
   /** What a typed text is saved as (by default trimmed); null when it must not be saved, like an empty name. */
   normalize?: (text: string) => string | null;
   delayMs?: number;
@@ -34,6 +38,8 @@ export function useAutosavedText(options: AutosavedTextOptions) {
   const focused = useRef(false);
   const dirty = useRef(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const saves = useRef(0);
+  const alive = useRef(true);
 
   const show = useCallback((text: string) => {
     draft.current = text;
@@ -51,7 +57,18 @@ export function useAutosavedText(options: AutosavedTextOptions) {
     const next = (latest.current.normalize ?? trimmed)(draft.current);
     if (next === null || next === baseline.current) return;
     baseline.current = next;
-    latest.current.onSave(next);
+    const save = ++saves.current;
+    void Promise.resolve(latest.current.onSave(next))
+      .catch(() => {})
+      .finally(() => {
+        // The record may have changed and changed back before the page drew it: read it again.
+        if (!alive.current || save !== saves.current) return;
+        baseline.current = latest.current.stored;
+        if (!focused.current && !dirty.current) {
+          draft.current = latest.current.stored;
+          setShown(latest.current.stored);
+        }
+      });
   }, [cancel]);
 
   /** The caller saved the current text itself (with another change): nothing is left to send. */
@@ -67,7 +84,13 @@ export function useAutosavedText(options: AutosavedTextOptions) {
     if (!focused.current && !dirty.current) show(stored);
   }, [stored, show]);
 
-  useEffect(() => cancel, [cancel]);
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+      cancel();
+    };
+  }, [cancel]);
 
   const setValue = useCallback(
     (text: string) => {

@@ -156,6 +156,41 @@ describe("saving", () => {
     expect(select).toHaveTextContent(/^Daily$/);
   });
 
+  it("typing 12 then 15 in the outreach limit saves 15 once, a second after the last change", async () => {
+    const { patches } = serve({ cadence: { maxTouches: 3, period: "day" } });
+    const limit = await screen.findByRole("spinbutton", { name: "Outreach limit" });
+    await waitFor(() => expect(limit).toBeEnabled());
+    const user = userEvent.setup();
+    await user.clear(limit);
+    await user.type(limit, "12");
+    await user.clear(limit);
+    await user.type(limit, "15");
+    expect(patches).toEqual([]);
+    await waitFor(() => expect(patches).toEqual([{ cadence: { maxTouches: 15, period: "day" } }]), { timeout: 3000 });
+  });
+
+  it("blank agent instructions are saved as none, and a refused agent change says so", async () => {
+    serve({});
+    const sent: unknown[] = [];
+    server.use(
+      http.get(`${API}/agents/ag_1`, () =>
+        HttpResponse.json({ id: "ag_1", prompt: "Book demo calls", enabledJobs: [] }),
+      ),
+      http.patch(`${API}/agents/ag_1`, async ({ request }) => {
+        sent.push(await request.json());
+        return HttpResponse.json({ message: "No" }, { status: 500 });
+      }),
+    );
+    const prompt = await screen.findByRole("textbox", { name: "Agent instructions" });
+    await waitFor(() => expect(prompt).toBeEnabled());
+    await userEvent.clear(prompt);
+    await userEvent.type(prompt, "   ");
+    await userEvent.tab();
+    await waitFor(() => expect(sent).toEqual([{ prompt: null }]));
+    await waitFor(() => expect(notices.error).toHaveBeenCalledWith("Failed to save agent changes."));
+    await waitFor(() => expect(prompt).toHaveValue("Book demo calls"));
+  });
+
   it("a refused change says so and shows what the service holds", async () => {
     serve({ allowUnsubscribe: true });
     server.use(http.patch(`${API}/outbounds/ob_1`, () => HttpResponse.json({ message: "No" }, { status: 403 })));

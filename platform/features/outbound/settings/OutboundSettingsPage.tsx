@@ -102,7 +102,7 @@ function GeneralSection({ outbound, canEdit, save }: SectionProps) {
   const name = useAutosavedText({
     stored: outbound.name ?? "",
     normalize: (text) => text.trim() || null,
-    onSave: (value) => void save({ name: value }),
+    onSave: (value) => save({ name: value }),
   });
   return (
     <SettingsSection title="General" description="Basic details">
@@ -126,7 +126,7 @@ function AgentSections({ agent, canEdit }: { agent: Agent; canEdit: boolean }) {
   const save = useAgentSave(agent.id);
   const prompt = useAutosavedText({
     stored: agent.prompt ?? "",
-    onSave: (value) => void save({ prompt: value === "" ? null : value }),
+    onSave: (value) => save({ prompt: value === "" ? null : value }),
   });
   return (
     <>
@@ -161,7 +161,7 @@ function OutreachSection({ outbound, canEdit, save }: SectionProps) {
   const limit = useAutosavedText({
     stored: String(cadence.maxTouches),
     normalize: (text) => String(touchesFromText(text)),
-    onSave: (value) => void save({ cadence: { maxTouches: Number(value), period: cadenceOf(outbound).period } }),
+    onSave: (value) => save({ cadence: { maxTouches: Number(value), period: cadenceOf(outbound).period } }),
     saveOnBlur: false,
   });
   const changePeriod = (period: CadencePeriod) => {

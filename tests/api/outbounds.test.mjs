@@ -425,3 +425,37 @@ describe("filters from a described target", () => {
     );
   });
 });
+
+describe("the demo's outbounds", () => {
+  test("one live with months behind it, one draft aimed by hand, one archived", async () => {
+    const demo = (await ok(owner, "GET", "/outbounds")).filter(
+      (o) => o.createdByWorkspaceUser?.email === "demo@example.com",
+    );
+    const byName = Object.fromEntries(demo.map((o) => [o.name, o]));
+    const live = byName["Follow-up assessments"];
+    assert.equal(live?.status, "published");
+    const daily = await ok(owner, "GET", `/outbounds/${live.id}/stats/daily`);
+    const days = daily.map((d) => d.date).sort();
+    assert.ok(days.length >= 20, `${days.length} days of activity`);
+    assert.ok(Date.parse(days[0]) < Date.now() - 60 * 86400000, `first touch on ${days[0]}`);
+    const senders = await ok(owner, "GET", `/outbounds/${live.id}/senders`);
+    assert.deepEqual(senders.map((x) => x.type).sort(), ["email", "phone"]);
+    assert.equal((await ok(owner, "GET", `/outbounds/${live.id}/members`)).length, 2);
+
+    const draft = byName["Instagram leads"];
+    assert.deepEqual(
+      [draft?.status, draft.contactFilters.mode, draft.contactFilters.filters.length],
+      ["draft", "manual", 2],
+    );
+    const matching = await ok(
+      owner,
+      "GET",
+      `/contacts/count?facetFilters=${encodeURIComponent(JSON.stringify(draft.contactFilters.filters))}`,
+    );
+    assert.ok(matching.count > 0);
+
+    const archived = byName["Spring open house invitations"];
+    assert.equal(archived?.status, "archived");
+    assert.ok(archived.archivedAt);
+  });
+});

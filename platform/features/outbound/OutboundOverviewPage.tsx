@@ -18,7 +18,7 @@ export const LEVEL_COLORS: Record<ActivityLevel, string> = {
   4: "bg-emerald-800 dark:bg-emerald-300",
 };
 
-const CELL = "size-2.5 rounded-[2px]";
+const CELL = "size-3 rounded-[2px]";
 
 /**
  * One tooltip for the whole year, placed over the cell under the pointer or focus: 371 cells
@@ -45,15 +45,15 @@ function ActivityCalendar({ daily }: { daily: readonly DailyActivity[] | undefin
     >
       <div className="flex gap-1 pl-4 text-[10px] leading-3 text-muted-foreground" aria-hidden>
         {grid.weeks.map((_, column) => (
-          <span key={column} className="w-2.5 shrink-0">
+          <span key={column} className="w-3 shrink-0">
             {grid.monthLabels.find((l) => l.column === column)?.letter ?? ""}
           </span>
         ))}
       </div>
       <div className="mt-1 flex gap-1">
-        <div className="flex w-3 flex-col gap-1 text-[10px] leading-[10px] text-muted-foreground" aria-hidden>
+        <div className="flex w-3 flex-col gap-1 text-[10px] leading-3 text-muted-foreground" aria-hidden>
           {WEEKDAY_LETTERS.map((letter, row) => (
-            <span key={row} className="h-2.5">
+            <span key={row} className="h-3">
               {letter}
             </span>
           ))}

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     tsr::api::startUpkeep(app);
     tsr::api::resumeReplyDeliveries(app);
     if (settings.demo && settings.dev) tsr::demo::startLiveActivity(app);
-    tsr::outbounds::startRunner(app, tsr::demo::runnerOptions(settings));
+    tsr::outbounds::startRunner(app, tsr::demo::runnerOptions(app));
     tsr::http::StaticSite site(settings.uiDir);
     tsr::http::runServer(app, site);
     std::cout << "[service] stopped" << std::endl;

@@ -108,6 +108,24 @@ const char* const kLiveKinds[] = {"inbound_call", "inbound_sms", "inbound_email"
 }  // namespace
 
 json::object simulate(api::App& app, const std::string& kind, const std::string& ws, const SimulateOptions& options) {
+  if (kind == "outbound_reply") {
+    // The contact most recently reached by a live outbound answers at once.
+    auto& st = app.db.prepare(
+        "SELECT r.\"id\" FROM outbound_recipients AS r JOIN outbounds AS o ON o.\"id\" = r.\"outboundId\""
+        " WHERE r.\"workspaceId\" = ? AND r.\"deletedAt\" IS NULL AND r.\"status\" = 'in_progress'"
+        " AND r.\"lastReplyAt\" IS NULL AND o.\"status\" = 'published' AND (? = '' OR r.\"outboundId\" = ?)"
+        " ORDER BY r.\"lastTouchAt\" DESC LIMIT 1");
+    st.bindAll(ws, options.outboundId, options.outboundId);
+    std::string recipientId = st.step() ? st.getText(0) : std::string();
+    st.reset();
+    if (recipientId.empty() || !answerOutboundMessage(app, ws, recipientId, options.outcome == "meeting"))
+      throw ApiError(409, "No contact of a live outbound is waiting for an answer");
+    auto recipient = *app.records.get(ws, "outboundRecipient", recipientId);
+    return {{"kind", kind},
+            {"outboundId", recipient.at("outboundId")},
+            {"recipientId", recipientId},
+            {"conversationId", recipient.at("conversationId")}};
+  }
   static unsigned turn = 0;
   Caller caller = kCallers[turn % std::size(kCallers)];
   unsigned variant = turn++;
@@ -150,7 +168,8 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
                        "The contact asked for a quote and has not heard back in two days.");
     out["facetSuggestionId"] = facetSuggestion(w, contact, personal("{first} said they signed up for a plan.", known));
   } else {
-    throw ApiError(400, "Unknown kind: " + kind + " (inbound_call, inbound_sms, inbound_email or ai_suggestion)");
+    throw ApiError(
+        400, "Unknown kind: " + kind + " (inbound_call, inbound_sms, inbound_email, ai_suggestion or outbound_reply)");
   }
   tx.commit();
   out["kind"] = kind;
@@ -274,13 +293,19 @@ bool answerOutboundMessage(api::App& app, const std::string& ws, const std::stri
   return true;
 }
 
-outbounds::RunnerOptions runnerOptions(const Settings& settings) {
+outbounds::RunnerOptions runnerOptions(api::App& app) {
   outbounds::RunnerOptions options;
-  if (settings.demo) options.pacePerMinute = 3;
-  if (settings.demo && settings.dev) options.onlyWhileWatched = true;
-  if (settings.dev)
+  if (app.settings.demo && app.settings.dev) {
+    options.pacePerMinute = 3;
+    options.onlyWhileWatched = true;
+    options.paced = [&app](const std::string& ws) {
+      auto org = app.accounts.organization(ws);
+      return org && org->slug == "demo-workspace";
+    };
+  }
+  if (app.settings.dev)
     options.afterTouch = [](api::App& app, const std::string& ws, const std::string& recipientId) {
-      if (random()() % 100 >= kAnswerShare) return;
+      if (!app.hub.subscriberCount("private-workspace-" + ws) || random()() % 100 >= kAnswerShare) return;
       bool meeting = random()() % 100 < kMeetingShare;
       auto delay = std::chrono::milliseconds(kAnswerAfterMinMs + static_cast<int64_t>(random()() % kAnswerAfterSpanMs));
       app.deferred.after(delay, "outbound answer",
@@ -297,7 +322,7 @@ void startLiveActivity(api::App& app) {
       if (!app.hub.subscriberCount("private-workspace-" + ws)) continue;
       const char* kind = kLiveKinds[random()() % std::size(kLiveKinds)];
       try {
-        simulate(app, kind, ws, {.inboxId = {}, .outcome = {}, .anyInbox = true});
+        simulate(app, kind, ws, {.inboxId = {}, .outcome = {}, .anyInbox = true, .outboundId = {}});
       } catch (const ApiError&) {
         // A workspace without an inbox for this channel simply gets nothing.
       }

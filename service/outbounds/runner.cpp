@@ -92,8 +92,10 @@ std::map<std::string, std::deque<int64_t>>& paceLog() {
   return log;
 }
 
-bool paceAllows(const RunnerOptions& o, const std::string& outboundId, int64_t now) {
-  if (o.pacePerMinute <= 0) return true;
+bool pacedIn(const RunnerOptions& o, const std::string& ws) { return !o.paced || o.paced(ws); }
+
+bool paceAllows(const RunnerOptions& o, const std::string& ws, const std::string& outboundId, int64_t now) {
+  if (o.pacePerMinute <= 0 || !pacedIn(o, ws)) return true;
   auto& times = paceLog()[outboundId];
   while (!times.empty() && times.front() <= now - kMinuteMs) times.pop_front();
   return static_cast<int64_t>(times.size()) < o.pacePerMinute;
@@ -299,7 +301,7 @@ bool evaluate(OutboundContext& c, const json::object& recipient, int64_t now) {
     ++c.report.waiting;
     return true;
   }
-  if (!paceAllows(c.options, outboundId, now)) return false;
+  if (!paceAllows(c.options, ws, outboundId, now)) return false;
 
   auto routes = routesFor(c.app, ws, c.senders, *contact, text(recipient, "outboundSenderId"));
   std::optional<Route> route;
@@ -470,7 +472,7 @@ void runOutbound(api::App& app, const std::string& ws, const std::string& outbou
     if (state.selecting) report.more = true;
   }
 
-  if (o.onlyWhileWatched && !app.hub.subscriberCount("private-workspace-" + ws)) return;
+  if (o.onlyWhileWatched && pacedIn(o, ws) && !app.hub.subscriberCount("private-workspace-" + ws)) return;
   std::vector<json::object> senders;
   for (auto& s : app.records.list(ws, "outboundSender", "outboundId", outboundId))
     if (text(s, "status") == "active") senders.push_back(std::move(s));
@@ -556,8 +558,12 @@ int64_t nextOpening(const json::value& hours, const std::string& zone, int64_t f
   return candidate - (zoneOffsetMs(zone, candidate) - zoneOffsetMs(zone, from));
 }
 
-std::string stepMessage(int64_t step, const std::string& topic, const std::string& firstName) {
+std::string stepMessage(int64_t step, const std::string& name, const std::string& firstName) {
   std::string hi = firstName.empty() ? "Hi there" : "Hi " + firstName;
+  // The outbound's name read inside a sentence: "Lease renewals" → "lease renewals", "VIP upgrades" stays.
+  std::string topic = name;
+  if (topic.size() > 1 && topic[0] >= 'A' && topic[0] <= 'Z' && !(topic[1] >= 'A' && topic[1] <= 'Z'))
+    topic[0] = static_cast<char>(topic[0] - 'A' + 'a');
   if (step <= 1)
     return hi + ", I'm reaching out about " + topic +
            ". Would you like to set up a time to talk it through? Just reply here and I'll take care of it.";

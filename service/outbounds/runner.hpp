@@ -27,6 +27,8 @@ struct RunnerOptions {
   int64_t passBudgetMs = 150;     // a pass stops adding recipients after this long
   int64_t pacePerMinute = 0;      // touches per outbound and minute at most; 0: every due recipient
   bool onlyWhileWatched = false;  // touch only while a client watches the workspace (the live demo)
+  // The workspaces the pace and the watching apply to; every one when empty.
+  std::function<bool(const std::string& workspaceId)> paced;
   // Runs once a touch has committed (the simulator answers some of them).
   std::function<void(api::App&, const std::string& workspaceId, const std::string& recipientId)> afterTouch;
 };

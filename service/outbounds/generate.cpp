@@ -4,7 +4,8 @@
 // - Select fields: each option whose label appears in the words (plural or
 //   singular: "customers" finds "Customer") is wanted; one option gives `eq`
 //   (a multi-select `in`), several give `in`. An option right after "not",
-//   "no", "non", "except", "excluding" or "without" gives `neq` instead.
+//   "no", "non", "except", "excluding" or "without" gives `neq` instead. A
+//   particle of the verb before it is no option: "win back" names no "Back".
 // - Yes/no fields: the label in the words gives `eq` true, after one of those
 //   negations `eq` false.
 // - Date and date-time fields whose label's words all appear ("Lease
@@ -17,7 +18,8 @@
 // - Number and currency fields: "over|above|more than|greater than|at least N"
 //   and "under|below|less than|fewer than|at most N" (N may carry "$", commas
 //   or a trailing "k") give `gt`/`gte`/`lt`/`lte` on the number field whose
-//   label appears within four words of the phrase, the nearest when several do.
+//   label, or the label's last word, appears within four words of the phrase,
+//   the nearest when several do ("balances over $100" is "Outstanding balance").
 // - Text fields are not guessed at, and "without an e-mail" maps to nothing:
 //   the filter engine has no emptiness check.
 //
@@ -127,6 +129,13 @@ bool mentions(const WordList& words, const WordList& label, size_t from, size_t 
   return true;
 }
 
+// "win back", "follow up", "check in": a particle of the verb before it, not an option named "Back".
+bool partOfVerb(const WordList& words, size_t at) {
+  return at > 0 && isOneOf(words[at], {"back", "up", "out", "in", "off", "on", "over", "down"}) &&
+         isOneOf(words[at - 1], {"win", "get", "come", "call", "write", "bring", "go", "reach", "check", "follow",
+                                 "ring", "text", "email", "message", "touch", "circle", "loop", "sign", "log"});
+}
+
 bool negatedAt(const WordList& words, size_t at) {
   return at > 0 && isOneOf(words[at - 1], {"not", "no", "non", "except", "excluding", "without"});
 }
@@ -228,8 +237,12 @@ json::array generateFilters(std::string_view prompt, const std::vector<ContactFi
       const auto& cmp = comparisons[c];
       for (size_t radius = 1; radius <= 4 && radius < best; ++radius) {
         size_t from = cmp.at >= radius ? cmp.at - radius : 0;
-        bool before = mentions(words, label, from, cmp.at);
-        bool after = mentions(words, label, cmp.number + 1, cmp.number + 1 + radius);
+        // The whole label, or its last word ("balance" of "Outstanding balance").
+        auto named = [&](size_t a, size_t b) {
+          return mentions(words, label, a, b) || (!label.empty() && mentions(words, {label.back()}, a, b));
+        };
+        bool before = named(from, cmp.at);
+        bool after = named(cmp.number + 1, cmp.number + 1 + radius);
         if (before || after) {
           best = radius;
           comparedField[c] = &f;
@@ -246,7 +259,7 @@ json::array generateFilters(std::string_view prompt, const std::vector<ContactFi
       std::vector<std::string> unwanted;
       for (auto& o : f.options) {
         auto at = find(words, wordsOf(o.label));
-        if (at == std::string::npos) continue;
+        if (at == std::string::npos || partOfVerb(words, at)) continue;
         if (negatedAt(words, at))
           unwanted.push_back(o.value);
         else

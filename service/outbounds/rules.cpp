@@ -174,7 +174,7 @@ std::string nameFromGoal(std::string_view goal) {
     size_t end = a + 1;
     while (end < keys.size()) {
       const auto& k = keys[end];
-      if (k == "," || k == "so" || k == "because") break;
+      if (isOneOf(k, {",", "so", "because", "if", "unless"})) break;
       if (k == "to" && !isOneOf(keys[end - 1], {"due", "close", "similar", "next", "up", "according"})) break;
       if (k == "and" && end + 1 < keys.size() && isLeadIn(keys[end + 1]) && !isLeadIn(keys[end - 1])) break;
       ++end;
@@ -188,6 +188,8 @@ std::string nameFromGoal(std::string_view goal) {
       // "whose leases are expiring" names the leases; "who are due for service" names the due.
       bool whose = q < end && keys[q] == "whose";
       if (q < end && isOneOf(keys[q], {"who", "whose", "that", "which"})) ++q;
+      // "patients about their upcoming appointments" is about the appointments.
+      if (q < end && isOneOf(keys[q], {"about", "regarding", "concerning"})) ++q;
       for (size_t i = q; i < end; ++i) {
         const auto& k = keys[i];
         if (isAuxiliary(k) || isPossessive(k) || k == "currently") continue;
@@ -209,13 +211,16 @@ std::string nameFromGoal(std::string_view goal) {
         }
         take(i);
       }
-      if (name.empty()) {
-        // No target beyond the audience: say what the outreach is for.
+      // No target beyond the audience: say what the outreach is for, unless the goal ends on its
+      // audience after naming its subject ("Collect overdue balances from customers").
+      bool subjectBefore = false;
+      for (size_t i = 0; i < pre; ++i) subjectBefore = subjectBefore || (!isLeadIn(keys[i]) && keys[i] != ",");
+      if (name.empty() && !(end == keys.size() && subjectBefore)) {
         take(a);
         for (size_t i = end; i < keys.size() && keys[i] != ","; ++i) take(i);
       }
     }
-    auto fitted = fit(name, nameKeys);
+    auto fitted = name.empty() ? std::string() : fit(name, nameKeys);
     if (!fitted.empty()) return fitted;
   }
   // No audience named: the subject, as an inbox is named from its purpose.

@@ -33,6 +33,9 @@ TEST(OutboundRules, NameFromGoalSaysWhomTheCampaignReaches) {
       {"Reach out to VIP customers to offer an upgrade", "VIP customers"},
       {"Reach out to customers to offer an upgrade", "Customers to offer an upgrade"},
       {"  customers, who never opened an email", "Customers"},
+      {"Remind patients about their upcoming appointments", "Upcoming appointments"},
+      {"Ask leads from Instagram if they want to book a free assessment", "Leads from Instagram"},
+      {"Collect overdue balances over $100 from customers", "Overdue balances over $100"},
       {"...", "New Outbound"},
   };
   for (auto& [goal, name] : cases) EXPECT_EQ(outbounds::nameFromGoal(goal), name) << goal;
@@ -113,12 +116,13 @@ TEST(OutboundRules, CadenceScheduleAndSenderAddressAreCheckedWhole) {
 std::vector<outbounds::ContactField> fixtureFields() {
   return {
       {"type", "Type", "single_select", {{"lead", "Lead"}, {"customer", "Customer"}, {"churned", "Churned"}}},
-      {"tier", "Tier", "multi_select", {{"gold", "Gold"}, {"silver", "Silver"}}},
+      {"tier", "Tier", "multi_select", {{"gold", "Gold"}, {"silver", "Silver"}, {"back", "Back"}}},
       {"lease", "Lease Expiration Date", "date", {}},
       {"bought", "Purchase Date", "date", {}},
       {"mileage", "Mileage", "number", {}},
       {"worth", "Vehicle Value", "currency", {}},
       {"vip", "VIP", "boolean", {}},
+      {"balance", "Outstanding balance", "currency", {}},
       {"seen", "Last Interaction", "datetime", {}},
       {"city", "City", "text", {}},
   };
@@ -148,6 +152,9 @@ TEST(OutboundGenerate, WordsOfTheTargetBecomeFiltersOnTheWorkspaceFields) {
        R"([{"facetDefinitionId":"vip","operator":"eq","value":true},
            {"facetDefinitionId":"seen","operator":"gt","value":"2026-02-28T23:59:59"},
            {"facetDefinitionId":"seen","operator":"lt","value":"2026-04-01"}])"},
+      {"Win back churned customers with balances over $100",
+       R"([{"facetDefinitionId":"type","operator":"in","value":["customer","churned"]},
+           {"facetDefinitionId":"balance","operator":"gt","value":100.0}])"},
       // Text is not guessed at; a span with no date field named, and "lease" is not "lead".
       {"Everyone in Denver", "[]"},
       {"Leases in the next 30 days", "[]"},

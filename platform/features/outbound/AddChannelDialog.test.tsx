@@ -115,12 +115,26 @@ describe("the Add Channel dialog on the New Outbound page", () => {
     expect(onAdd).toHaveBeenCalledWith({ type: "phone", channelPhoneNumberId: "pn_1", channelPreference: "sms_only" });
     expect(onOpenChange).toHaveBeenCalledWith(false);
   });
+});
 
-  it("with no free number points to the channel settings", async () => {
-    serve({ numbers: [] });
-    renderDialog({ variant: "new", open: true, onOpenChange: vi.fn(), onAdd: vi.fn() });
+describe("with no free phone number", () => {
+  it.each([
+    ["new", null],
+    ["settings", "No available phone numbers"],
+  ] as const)("the %s form points to the channel settings", async (variant, placeholder) => {
+    serve({ numbers: [NUMBERS[2], NUMBERS[3], NUMBERS[4]] });
+    const props =
+      variant === "new"
+        ? { variant, open: true, onOpenChange: vi.fn(), onAdd: vi.fn() }
+        : { variant, open: true, onOpenChange: vi.fn(), outboundId: "ob_1" };
+    renderDialog(props);
+    if (variant === "settings")
+      await chooseOption(userEvent.setup(), await screen.findByRole("combobox", { name: "Channel Type" }), "Phone");
     expect(await screen.findByText("No phone numbers available")).toBeInTheDocument();
     expect(screen.getByRole("link", { name: "Add phone number" })).toHaveAttribute("href", "/settings/channels");
+    const select = screen.queryByRole("combobox", { name: "Phone Number" });
+    if (placeholder) expect(select).toHaveTextContent(placeholder);
+    else expect(select).toBeNull();
   });
 });
 

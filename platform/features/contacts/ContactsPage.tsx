@@ -11,7 +11,6 @@ import {
   fromStoredFilters,
   toStoredFilters,
   type BarFilter,
-  type FilterFieldDefinition,
   type FilterLogic,
   type StoredFilter,
 } from "@/components/filter-bar";
@@ -25,7 +24,7 @@ import { ViewSaveControls } from "@/components/view-bar/ViewSaveControls";
 import { DEFAULT_DISPLAYS, type Display, type SavedView } from "@/components/view-bar/views";
 import { useFacetDefinitions } from "@/features/facets/hooks";
 import { resolveContactLabel } from "@/features/facets/record-names";
-import type { FacetDefinition, RecordWithFacets } from "@/features/facets/types";
+import type { RecordWithFacets } from "@/features/facets/types";
 import { useFormatters } from "@/features/settings/useWorkspacePreferences";
 import {
   canGoNext,
@@ -35,6 +34,7 @@ import {
   contactListQuery,
   nextPage,
   previousPage,
+  toFilterFields,
   withFilters,
   withLogic,
   withPageSize,
@@ -56,17 +56,6 @@ const BUILT_IN_COLUMNS: BuiltInColumn[] = [
   { id: "_createdAt", label: "Created" },
   { id: "_updatedAt", label: "Updated" },
 ];
-
-/** The field definitions as the filter bar takes them. */
-export const toFilterFields = (definitions: readonly FacetDefinition[]): FilterFieldDefinition[] =>
-  definitions
-    .filter((d) => (d.status ?? "active") === "active")
-    .map((d) => ({
-      id: d.id,
-      label: d.label || d.key,
-      dataType: d.dataType,
-      configJson: (d.configJson as FilterFieldDefinition["configJson"]) ?? null,
-    }));
 
 export function ContactsPage() {
   const search = useSearch({ strict: false }) as ContactsSearch;

@@ -1,5 +1,6 @@
 // The contacts list's address: filters, logic, view and cursor paging live in its search parameters.
-import type { FilterLogic, StoredFilter } from "@/components/filter-bar/filters";
+import type { FilterFieldDefinition, FilterLogic, StoredFilter } from "@/components/filter-bar/filters";
+import type { FacetDefinition } from "@/features/facets/types";
 
 export interface ContactsSearch {
   after?: string;
@@ -96,3 +97,14 @@ export const canGoNext = (info: PageInfo): boolean => !!info.hasNextPage && !!in
 /** A previous page is offered only past the first page, whatever the service reports. */
 export const canGoPrevious = (page: number, info: PageInfo): boolean =>
   page > 0 && !!info.hasPreviousPage && !!info.before;
+
+/** The field definitions as the filter bar takes them. */
+export const toFilterFields = (definitions: readonly FacetDefinition[]): FilterFieldDefinition[] =>
+  definitions
+    .filter((d) => (d.status ?? "active") === "active")
+    .map((d) => ({
+      id: d.id,
+      label: d.label || d.key,
+      dataType: d.dataType,
+      configJson: (d.configJson as FilterFieldDefinition["configJson"]) ?? null,
+    }));

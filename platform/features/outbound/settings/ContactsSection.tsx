@@ -18,7 +18,7 @@ import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import { Input } from "@/components/ui/input";
 import { Select } from "@/components/ui/select";
-import { toFilterFields } from "@/features/contacts/ContactsPage";
+import { toFilterFields } from "@/features/contacts/contacts-list";
 import { useFacetDefinitions } from "@/features/facets/hooks";
 import { SettingsRow, SettingsSection } from "@/features/settings/SettingsSection";
 import type { AutoAddContacts, Outbound } from "@/features/outbound/types";

@@ -165,7 +165,7 @@ void seedOutbounds(api::App& app, store::Db::Tx& tx, const std::string& ws, cons
   w.put("outboundSender", {{"outboundId", draft},
                            {"type", "email"},
                            {"channelEmailDomainId", domainId},
-                           {"fromEmail", "hello@" + domain},
+                           {"fromEmail", "welcome@" + domain},
                            {"fromName", "Demo Clinic"},
                            {"status", "active"}});
 }

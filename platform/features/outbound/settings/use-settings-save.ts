@@ -1,4 +1,4 @@
-import { useCallback } from "react";
+import { useCallback, useMemo } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { mutations } from "@/app/mutations";
 import { toast } from "@/app/notify";
@@ -43,8 +43,7 @@ function useImmediateSave<C extends object>(
         void queryClient.invalidateQueries({ queryKey: key, exact: true });
       }
     },
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the key is a fresh array of the same id each render
-    [queryClient, JSON.stringify(key), send, failure],
+    [queryClient, key, send, failure],
   );
 }
 
@@ -53,10 +52,12 @@ export function useOutboundSave(outboundId: string) {
     (change: OutboundChange) => mutations.outbounds.update({ id: outboundId, ...change }),
     [outboundId],
   );
-  return useImmediateSave(queryKeys.outbounds.detail(outboundId), send, "Failed to save changes.");
+  const key = useMemo(() => queryKeys.outbounds.detail(outboundId), [outboundId]);
+  return useImmediateSave(key, send, "Failed to save changes.");
 }
 
 export function useAgentSave(agentId: string) {
   const send = useCallback((change: AgentChange) => mutations.agents.update({ id: agentId, ...change }), [agentId]);
-  return useImmediateSave(queryKeys.agents.detail(agentId), send, "Failed to save agent changes.");
+  const key = useMemo(() => queryKeys.agents.detail(agentId), [agentId]);
+  return useImmediateSave(key, send, "Failed to save agent changes.");
 }

@@ -29,6 +29,8 @@ function useImmediateSave<C extends object>(
   key: readonly unknown[],
   send: (change: C) => Promise<unknown>,
   failure: string,
+  /** Queries that show the record elsewhere (lists): read again when next shown. */
+  elsewhere?: readonly unknown[],
 ) {
   const queryClient = useQueryClient();
   return useCallback(
@@ -40,10 +42,11 @@ function useImmediateSave<C extends object>(
       } catch {
         toast.error(failureText);
       } finally {
+        if (elsewhere) void queryClient.invalidateQueries({ queryKey: elsewhere, refetchType: "none" });
         void queryClient.invalidateQueries({ queryKey: key, exact: true });
       }
     },
-    [queryClient, key, send, failure],
+    [queryClient, key, send, failure, elsewhere],
   );
 }
 
@@ -53,7 +56,7 @@ export function useOutboundSave(outboundId: string) {
     [outboundId],
   );
   const key = useMemo(() => queryKeys.outbounds.detail(outboundId), [outboundId]);
-  return useImmediateSave(key, send, "Failed to save changes.");
+  return useImmediateSave(key, send, "Failed to save changes.", queryKeys.outbounds.root);
 }
 
 export function useAgentSave(agentId: string) {

@@ -42,26 +42,7 @@ export function SettingsSection(props: {
 }
 
 /** One labelled setting: text on the left, its control on the right. */
-export function SettingsRow(props: {
-  label: string;
-  description: ReactNode;
-  htmlFor?: string;
-  children: ReactNode;
-  /** The control goes under the text, full width (an editor rather than a field). */
-  wide?: boolean;
-}) {
-  if (props.wide)
-    return (
-      <div className="flex flex-col gap-3 px-4 py-3">
-        <div className="min-w-0">
-          <label htmlFor={props.htmlFor} className="text-sm font-medium">
-            {props.label}
-          </label>
-          <div className="text-sm text-muted-foreground">{props.description}</div>
-        </div>
-        {props.children}
-      </div>
-    );
+export function SettingsRow(props: { label: string; description: ReactNode; htmlFor?: string; children: ReactNode }) {
   return (
     <div className="flex flex-col gap-3 px-4 py-3 sm:flex-row sm:items-center sm:justify-between">
       <div className="min-w-0">

@@ -8,6 +8,7 @@
 #include "conversations/indexes.hpp"
 #include "core/clock.hpp"
 #include "facets/system.hpp"
+#include "opportunities/stages.hpp"
 #include "outbounds/touches.hpp"
 #include "store/record_query.hpp"
 
@@ -47,11 +48,15 @@ App::App(Settings s, const std::string& dbPath)
   channels::createTables(db);
   createIdempotencyTables(db);
   outbounds::createTables(db);
+  opportunities::createIndexes(db);
 }
 
 void App::upgradeWorkspaces() {
   store::Db::Tx tx(db);
-  for (auto& ws : accounts.organizationIds()) facets::ensureSystemFacets(records, tx, ws);
+  for (auto& ws : accounts.organizationIds()) {
+    facets::ensureSystemFacets(records, tx, ws);
+    opportunities::ensureSystemStages(records, tx, ws);
+  }
   tx.commit();
 }
 

@@ -3,6 +3,7 @@
 #include "api/workspace_members.hpp"
 #include "core/clock.hpp"
 #include "facets/system.hpp"
+#include "opportunities/stages.hpp"
 
 namespace json = boost::json;
 
@@ -111,6 +112,7 @@ void addOrganizationRoutes(Routes& r) {
     auto m = c.app.accounts.addMember(org.id, user.id, "owner");
     upsertWorkspaceUser(c.app, tx, m, user);
     facets::ensureSystemFacets(c.app.records, tx, org.id);
+    opportunities::ensureSystemStages(c.app.records, tx, org.id);
     tx.commit();
     auto out = org.toJson();
     out["members"] = json::array{memberJson(c.app, m)};

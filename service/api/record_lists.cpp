@@ -3,6 +3,8 @@
 //
 //   GET /contacts         after | before, limit, facetFilters, facetFilterLogic → {items, pageInfo}
 //   GET /contacts/count   facetFilters, facetFilterLogic → {count}
+//   GET /opportunities, GET /opportunities/count   the same, and pipelineId (a
+//                         pipeline id, or "_null" for the Default pipeline)
 //
 // facetFilters is a JSON list of {facetDefinitionId, operator, value} (or the
 // parameter repeated with one filter each). Each filter names a field
@@ -11,6 +13,7 @@
 #include "api/app.hpp"
 #include "facets/filters.hpp"
 #include "facets/types.hpp"
+#include "opportunities/stages.hpp"
 #include "store/record_query.hpp"
 
 namespace json = boost::json;
@@ -106,12 +109,20 @@ std::optional<std::string> cursorParam(const http::Request& req, std::string_vie
   return v;
 }
 
-void addList(Routes& r, const std::string& path, const std::string& objectType) {
-  r.add("GET", path, Access::Workspace, [objectType](Call& c) {
+// Narrows a list by what its request names besides filters; answers false when
+// nothing can match, and the list is then empty without being read.
+using ListScope = std::function<bool(Call&, store::ListQuery&)>;
+
+void addList(Routes& r, const std::string& path, const std::string& objectType, ListScope scope = {}) {
+  r.add("GET", path, Access::Workspace, [objectType, scope](Call& c) {
     auto q = listQuery(c, objectType);
     store::PageRequest req{cursorParam(c.req, "after"), cursorParam(c.req, "before"),
                            static_cast<int>(queryInt(c.req, "limit", 25, 1, 200))};
-    auto page = store::listPage(c.app.db, q, req);
+    store::ListPage page;
+    if (!scope || scope(c, q))
+      page = store::listPage(c.app.db, q, req);
+    else
+      store::checkQuery(q);
     attachFacetValues(c, objectType, page.items);
     json::array items;
     for (auto& row : page.items) items.push_back(std::move(row));
@@ -123,14 +134,27 @@ void addList(Routes& r, const std::string& path, const std::string& objectType) 
     return http::Response::json(200, json::object{{"items", std::move(items)}, {"pageInfo", std::move(pageInfo)}});
   });
 
-  r.add("GET", path + "/count", Access::Workspace, [objectType](Call& c) {
-    return http::Response::json(200, json::object{{"count", store::countRecords(c.app.db, listQuery(c, objectType))}});
+  r.add("GET", path + "/count", Access::Workspace, [objectType, scope](Call& c) {
+    auto q = listQuery(c, objectType);
+    int64_t count = 0;
+    if (!scope || scope(c, q))
+      count = store::countRecords(c.app.db, q);
+    else
+      store::checkQuery(q);
+    return http::Response::json(200, json::object{{"count", count}});
   });
 }
 
 }  // namespace
 
 // Registered before the single-record routes, so "/contacts/count" is not read as a contact id.
-void addRecordListRoutes(Routes& r) { addList(r, "/contacts", "contact"); }
+void addRecordListRoutes(Routes& r) {
+  addList(r, "/contacts", "contact");
+  addList(r, "/opportunities", "opportunity", [](Call& c, store::ListQuery& q) {
+    auto pipeline = c.req.queryParam("pipelineId");
+    if (!pipeline || pipeline->empty()) return true;
+    return opportunities::scopeToPipeline(c.app.records, c.workspaceId(), *pipeline, q);
+  });
+}
 
 }  // namespace tsr::api

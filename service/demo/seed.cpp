@@ -5,6 +5,7 @@
 #include "demo/activity.hpp"
 #include "demo/demo.hpp"
 #include "facets/system.hpp"
+#include "opportunities/stages.hpp"
 
 namespace json = boost::json;
 
@@ -42,6 +43,7 @@ void seed(api::App& app) {
   auto wuOwner = api::upsertWorkspaceUser(app, tx, mOwner, owner);
   auto wuMember = api::upsertWorkspaceUser(app, tx, mMember, member);
   facets::ensureSystemFacets(app.records, tx, org.id);
+  opportunities::ensureSystemStages(app.records, tx, org.id);
   const std::string ownerWu(wuOwner["id"].as_string()), memberWu(wuMember["id"].as_string());
   seedRecords(app, tx, org.id, ownerWu, memberWu, now);
   seedChannels(app, tx, org.id, ownerWu, now);

@@ -342,9 +342,11 @@ int64_t estimate(Db& db, const Built& b, int64_t cap) {
 }
 
 Plan plan(Db& db, const Table& t, const ListQuery& q, bool forCount) {
-  std::vector<Built> built;
+  std::vector<Built> built, scoped;
   for (auto& c : q.conditions)
     if (auto b = build(t, q.workspaceId, c)) built.push_back(std::move(*b));
+  for (auto& c : q.scope)
+    if (auto b = build(t, q.workspaceId, c)) scoped.push_back(std::move(*b));
 
   Plan p;
   p.where = "r.\"workspaceId\" = ? AND r.\"deletedAt\" IS NULL";
@@ -358,10 +360,14 @@ Plan plan(Db& db, const Table& t, const ListQuery& q, bool forCount) {
     }
     p.where += ")";
   }
+  for (auto& s : scoped) {
+    p.where += " AND " + s.predicate;
+    for (auto& a : s.predicateArgs) p.whereArgs.push_back(a);
+  }
 
   const std::string table = quoted(t.def->table);
   const std::string walk = table + " AS r INDEXED BY " + quoted(listIndexName(t));
-  if (built.empty()) {
+  if (built.empty() && scoped.empty()) {
     p.from = walk;
     return p;
   }
@@ -376,21 +382,42 @@ Plan plan(Db& db, const Table& t, const ListQuery& q, bool forCount) {
     if (!built[i].source.empty()) sizes.emplace_back(estimate(db, built[i], cap), i);
   std::string driver;
   std::vector<SqlValue> driverArgs;
-  if (!q.matchAny || built.size() == 1) {
+  // A scope condition always holds, so it may drive the read whatever the logic.
+  std::vector<std::pair<int64_t, size_t>> scopeSizes;
+  for (size_t i = 0; i < scoped.size(); ++i)
+    if (!scoped[i].source.empty()) scopeSizes.emplace_back(estimate(db, scoped[i], cap), i);
+  auto fewest = std::min_element(scopeSizes.begin(), scopeSizes.end());
+  auto useScope = [&] {
+    auto& b = scoped[fewest->second];
+    driver = b.sourceMayRepeat ? "SELECT DISTINCT id FROM (" + b.source + ")" : b.source;
+    driverArgs = b.sourceArgs;
+  };
+  if (built.empty()) {
+    if (fewest != scopeSizes.end() && (forCount || fewest->first < kFewMatches)) useScope();
+  } else if (!q.matchAny || built.size() == 1) {
     auto best = std::min_element(sizes.begin(), sizes.end());
     // A column's equality is counted straight from its index, which holds the
     // column: cheaper than reading any set of rows.
     bool columnCount =
         forCount && std::any_of(built.begin(), built.end(), [](auto& b) { return !b.walkIndex.empty(); });
-    if (best != sizes.end() && !columnCount && (forCount || best->first < kFewMatches)) {
+    if (fewest != scopeSizes.end() && !columnCount && (best == sizes.end() || fewest->first < best->first) &&
+        (forCount || fewest->first < kFewMatches)) {
+      useScope();
+    } else if (best != sizes.end() && !columnCount && (forCount || best->first < kFewMatches)) {
       auto& b = built[best->second];
       driver = b.sourceMayRepeat ? "SELECT DISTINCT id FROM (" + b.source + ")" : b.source;
       driverArgs = b.sourceArgs;
     }
-  } else if (sizes.size() == built.size()) {
-    int64_t total = 0;
-    for (auto& s : sizes) total += s.first;
-    if (forCount || total < kFewMatches) {
+  } else {
+    // "or": the union of every condition's rows, when each has them.
+    int64_t total = std::numeric_limits<int64_t>::max();
+    if (sizes.size() == built.size()) {
+      total = 0;
+      for (auto& s : sizes) total += s.first;
+    }
+    if (fewest != scopeSizes.end() && fewest->first < total && (forCount || fewest->first < kFewMatches)) {
+      useScope();
+    } else if (sizes.size() == built.size() && (forCount || total < kFewMatches)) {
       for (size_t i = 0; i < built.size(); ++i) {
         if (i) driver += " UNION ";
         driver += built[i].source;
@@ -626,6 +653,7 @@ int64_t countRecords(Db& db, const ListQuery& q) {
 void checkQuery(const ListQuery& q) {
   const Table& t = tableOf(q.entity);
   for (auto& c : q.conditions) build(t, q.workspaceId, c);
+  for (auto& c : q.scope) build(t, q.workspaceId, c);
 }
 
 MatchSql matchingIdsSql(Db& db, const ListQuery& q) {

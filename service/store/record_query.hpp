@@ -48,6 +48,8 @@ struct ListQuery {
   std::string entity;  // contact, opportunity, task
   std::vector<ListCondition> conditions;
   bool matchAny = false;  // "or"; otherwise every condition must hold
+  // Conditions every row meets whatever the logic above (the pipeline a board shows).
+  std::vector<ListCondition> scope = {};
 };
 
 struct PageRequest {

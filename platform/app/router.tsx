@@ -27,6 +27,12 @@ import {
   schedulesSearch,
 } from "./search";
 import { contactCountQuery, contactListQuery } from "@/features/contacts/contacts-list";
+import {
+  layoutOf,
+  opportunityBoardQuery,
+  opportunityListQuery,
+  stagesQuery,
+} from "@/features/opportunities/opportunities-list";
 import { loadConversation, loadInboxConversations, loadOutboundConversations } from "@/features/conversations/loaders";
 import { homeViewPath } from "./home-view";
 import { resolveActiveWorkspace } from "./workspace";
@@ -189,9 +195,28 @@ const opportunitiesRoute = createRoute({
   path: "opportunities",
   validateSearch: opportunitiesSearch,
   staticData: { title: "Opportunities" },
-  component: placeholder,
+  beforeLoad: ({ context, search }) => {
+    const qc = context.queryClient;
+    // The rows shown (board or table page) first: counting takes the service longer than a page.
+    if (layoutOf(search) === "board") void qc.prefetchQuery(queries.opportunities.all(opportunityBoardQuery(search)));
+    else void qc.prefetchQuery(queries.opportunities.get(opportunityListQuery(search)));
+    void qc.prefetchQuery(queries.opportunities.stages(stagesQuery(search)));
+    void qc.prefetchQuery(queries.opportunities.pipelines());
+    void qc.prefetchQuery(queries.opportunities.count());
+    void qc.prefetchQuery(queries.views.get({ targetObjectType: "opportunity" }));
+  },
+  component: lazyRouteComponent(() => import("@/features/opportunities/OpportunitiesPage"), "OpportunitiesPage"),
 });
-const opportunityRoute = screen(toMain, "opportunities/$opportunityId", "Opportunity");
+const opportunityRoute = screen(toMain, "opportunities/$opportunityId", "Opportunity", {
+  beforeLoad: ({ context, params }: { context: { queryClient: QueryClient }; params: { opportunityId: string } }) => {
+    const qc = context.queryClient;
+    void qc.prefetchQuery(queries.opportunities.detail(params.opportunityId));
+    void qc.prefetchQuery(queries.opportunities.stages());
+    void qc.prefetchQuery(queries.activities.byEntity("opportunity", params.opportunityId));
+    void qc.prefetchQuery(queries.tasks.byOpportunity(params.opportunityId));
+  },
+  component: lazyRouteComponent(() => import("@/features/opportunities/OpportunityPage"), "OpportunityPage"),
+});
 const schedulesRoute = createRoute({
   getParentRoute: toMain,
   path: "schedules",
@@ -445,7 +470,11 @@ const dataModelRoute = createRoute({
   staticData: { title: "Data model" },
   component: lazyRouteComponent(() => import("@/features/data-model/DataModelPage"), "DataModelPage"),
 });
-const stagesRoute = settingsScreen("opportunity-stages", "Opportunity stages");
+const stagesRoute = settingsScreen(
+  "opportunity-stages",
+  "Opportunity stages",
+  lazyRouteComponent(() => import("@/features/opportunities/stages/OpportunityStagesPage"), "OpportunityStagesPage"),
+);
 const appointmentTypesRoute = createRoute({
   getParentRoute: toSettings,
   path: "appointment-types",

@@ -8,6 +8,9 @@ import { useShortcut } from "@/app/shortcuts";
 const ContactDetailPanel = lazy(() =>
   import("@/features/contacts/ContactDetailPanel").then((m) => ({ default: m.ContactDetailPanel })),
 );
+const OpportunityDetailPanel = lazy(() =>
+  import("@/features/opportunities/OpportunityDetailPanel").then((m) => ({ default: m.OpportunityDetailPanel })),
+);
 
 const PANEL_TITLES: Record<string, string> = { contact: "Contact", opportunity: "Opportunity", task: "Task" };
 
@@ -50,6 +53,10 @@ export function DetailPanel() {
           {panel.object === "contact" ? (
             <Suspense fallback={<p className="p-4 text-sm text-muted-foreground">Loading...</p>}>
               <ContactDetailPanel key={panel.id} contactId={panel.id} onClose={close} />
+            </Suspense>
+          ) : panel.object === "opportunity" ? (
+            <Suspense fallback={<p className="p-4 text-sm text-muted-foreground">Loading...</p>}>
+              <OpportunityDetailPanel key={panel.id} opportunityId={panel.id} onClose={close} />
             </Suspense>
           ) : panel.object === "appointment" ? (
             <div className="flex items-center justify-between gap-2 p-4">

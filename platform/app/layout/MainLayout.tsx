@@ -8,6 +8,7 @@ import { CommandActionsProvider } from "@/app/palette/registry";
 import { TessarindSearch } from "@/app/palette/TessarindSearch";
 import { useShortcut } from "@/app/shortcuts";
 import { TessarindNewContactAction } from "@/features/contacts/TessarindNewContactAction";
+import { TessarindCreateOpportunityAction } from "@/features/opportunities/TessarindCreateOpportunityAction";
 import { DetailPanel } from "./DetailPanel";
 import { Sidebar } from "./Sidebar";
 
@@ -65,6 +66,7 @@ function Frame() {
       <DetailPanel />
       <TessarindSearch open={paletteOpen} onOpenChange={setPaletteOpen} />
       <TessarindNewContactAction />
+      <TessarindCreateOpportunityAction />
     </div>
   );
 }

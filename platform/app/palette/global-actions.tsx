@@ -183,17 +183,9 @@ export function buildGlobalActions(options: {
     nav("navigation.settings", "Go to Settings", ["settings"], 105, "/settings", Settings),
     nav("navigation.tasks", "Go to Tasks", ["tasks", "todo", "assignments"], 106, "/tasks", CheckSquare),
     nav("navigation.up-next", "Go to Up next", ["up next", "queue", "upcoming"], 107, "/up-next/me", Sparkles),
-    // "New Contact" is registered by its dialog (TessarindNewContactAction). The other creation
-    // dialogs belong to their record screens; until they open here, their actions lead to the list.
-    {
-      id: "actions.opportunity",
-      group: "Actions",
-      title: "New Opportunity",
-      keywords: ["create opportunity", "opportunity", "new opportunity"],
-      score: 111,
-      icon: Handshake,
-      run: () => go("/opportunities"),
-    },
+    // "New Contact" and "New Opportunity" are registered by their dialogs (TessarindNewContactAction,
+    // TessarindCreateOpportunityAction). The other creation dialogs belong to their record screens;
+    // until they open here, their actions lead to the list.
     {
       id: "actions.task",
       group: "Actions",

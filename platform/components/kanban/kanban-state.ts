@@ -28,15 +28,15 @@ export function columnOfTarget<T>(
  * The card moved to another column at once while it is dragged over it: before the card it is
  * over, or at the end when it is over the column itself. Moving within its own column reorders.
  */
-export function moveItem<T>(
-  columns: readonly KanbanColumnItems<T>[],
+export function moveItem<T, C extends KanbanColumnItems<T>>(
+  columns: readonly C[],
   itemId: string,
   overId: string,
   getId: ItemId<T>,
-): KanbanColumnItems<T>[] {
+): C[] {
   const from = columnOfItem(columns, itemId, getId);
   const to = columnOfTarget(columns, overId, getId);
-  if (!from || !to || overId === itemId) return columns as KanbanColumnItems<T>[];
+  if (!from || !to || overId === itemId) return [...columns];
   const item = columns.find((c) => c.id === from)!.items.find((i) => getId(i) === itemId)!;
   return columns.map((column) => {
     if (column.id !== from && column.id !== to) return column;

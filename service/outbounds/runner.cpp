@@ -107,22 +107,22 @@ void notePace(const RunnerOptions& o, const std::string& outboundId, int64_t now
 
 // ---- selection ----
 
-// Adds the outbound's matching contacts that are not yet its recipients, a
-// batch per transaction, until the pass's share is used. Answers whether the
-// selection is complete.
-bool selectRecipients(api::App& app, const store::Actor& actor, const json::object& outbound, int64_t now,
-                      const RunnerOptions& o, PassReport& report) {
-  const std::string outboundId = text(outbound, "id");
-  std::optional<store::ListQuery> query;
-  try {
-    query = contactQueryOf(app, actor.workspaceId, outbound.at("contactFilters"));
-  } catch (const ApiError& e) {
-    // A field the filters name was deleted: nobody new is added until they are mended.
-    std::cerr << "[runner] outbound " << outboundId << ": " << e.what() << std::endl;
-    return true;
-  }
-  if (!query) return true;
-  auto match = store::matchingIdsSql(app.db, *query);
+// The matching contacts an outbound's selection found and has not added yet.
+// Kept between passes so one look-up serves the whole selection; after a
+// restart the look-up is made again, and finds only contacts not yet added.
+struct Found {
+  std::vector<std::string> ids;
+  size_t next = 0;
+  bool complete = false;  // the look-up reached the last match
+};
+std::map<std::string, Found>& foundFor() {
+  static std::map<std::string, Found> found;
+  return found;
+}
+
+std::vector<std::string> lookUp(api::App& app, const store::ListQuery& query, const std::string& outboundId,
+                                int64_t limit) {
+  auto match = store::matchingIdsSql(app.db, query);
   std::string sql = match.sql +
                     " AND NOT EXISTS (SELECT 1 FROM outbound_recipients AS x WHERE x.\"outboundId\" = ? AND "
                     "x.\"contactId\" = r.\"id\" AND x.\"deletedAt\" IS NULL) LIMIT ?";
@@ -130,28 +130,51 @@ bool selectRecipients(api::App& app, const store::Actor& actor, const json::obje
   int i = 1;
   for (auto& a : match.args) st.bind(i++, a);
   st.bind(i++, outboundId);
-  st.bind(i++, o.selectPerPass);
+  st.bind(i++, limit);
   std::vector<std::string> ids;
   while (st.step()) ids.push_back(st.getText(0));
+  return ids;
+}
+
+// Adds the outbound's matching contacts that are not yet its recipients, a
+// batch per transaction, until the pass's time is used. Answers whether the
+// selection is complete.
+bool selectRecipients(api::App& app, const store::Actor& actor, const json::object& outbound, int64_t now,
+                      const RunnerOptions& o, bool fresh, PassReport& report) {
+  const std::string outboundId = text(outbound, "id");
+  auto& found = foundFor()[outboundId];
+  if (fresh) found = {};
+  if (found.next >= found.ids.size() && !found.complete) {
+    std::optional<store::ListQuery> query;
+    try {
+      query = contactQueryOf(app, actor.workspaceId, outbound.at("contactFilters"));
+    } catch (const ApiError& e) {
+      // A field the filters name was deleted: nobody new is added until they are mended.
+      std::cerr << "[runner] outbound " << outboundId << ": " << e.what() << std::endl;
+    }
+    found.ids = query ? lookUp(app, *query, outboundId, o.selectPerLookUp) : std::vector<std::string>{};
+    found.next = 0;
+    found.complete = found.ids.size() < static_cast<size_t>(o.selectPerLookUp);
+  }
 
   auto started = std::chrono::steady_clock::now();
   std::string at = isoFromMs(now);
-  size_t done = 0;
-  while (done < ids.size()) {
-    size_t end = std::min(ids.size(), done + static_cast<size_t>(o.selectBatch));
+  while (found.next < found.ids.size()) {
+    size_t end = std::min(found.ids.size(), found.next + static_cast<size_t>(o.selectBatch));
     store::Db::Tx tx(app.db);
-    for (size_t k = done; k < end; ++k)
+    for (size_t k = found.next; k < end; ++k)
       app.records.insert(
           tx, actor, "outboundRecipient",
-          {{"outboundId", outboundId}, {"contactId", ids[k]}, {"status", "pending"}, {"nextEvaluateAt", at}});
-    countOn(app, tx, actor, outboundId, {{"totalRecipients", static_cast<int64_t>(end - done)}});
+          {{"outboundId", outboundId}, {"contactId", found.ids[k]}, {"status", "pending"}, {"nextEvaluateAt", at}});
+    countOn(app, tx, actor, outboundId, {{"totalRecipients", static_cast<int64_t>(end - found.next)}});
     tx.commit();
-    report.selected += static_cast<int64_t>(end - done);
-    done = end;
-    auto spent = std::chrono::steady_clock::now() - started;
-    if (spent > std::chrono::milliseconds(o.passBudgetMs)) break;
+    report.selected += static_cast<int64_t>(end - found.next);
+    found.next = end;
+    if (std::chrono::steady_clock::now() - started > std::chrono::milliseconds(o.passBudgetMs)) break;
   }
-  return done == ids.size() && ids.size() < static_cast<size_t>(o.selectPerPass);
+  if (found.next < found.ids.size() || !found.complete) return false;
+  foundFor().erase(outboundId);
+  return true;
 }
 
 // ---- one recipient's step ----
@@ -239,7 +262,18 @@ struct OutboundContext {
   std::string country;
   std::string topic;
   const RunnerOptions& options;
-  PassReport& report;
+  // The transaction of the recipients being taken on together, what to do once
+  // it has committed (hand the messages to the carrier), and what it counts.
+  store::Db::Tx* tx = nullptr;
+  std::vector<std::function<void()>> afterCommit;
+  PassReport counted;
+  int64_t conversationsStarted = 0;
+};
+
+// Thrown out of a shared transaction when one recipient's send cannot be
+// written: the recipients are then taken on again one by one.
+struct SendRefused {
+  std::string why;
 };
 
 void decide(OutboundContext& c, const std::string& recipientId, json::object changes, const std::string& decision,
@@ -247,9 +281,7 @@ void decide(OutboundContext& c, const std::string& recipientId, json::object cha
   changes["lastDecision"] = decision;
   changes["lastDecisionAt"] = isoFromMs(now);
   changes["lastDecisionReason"] = reason;
-  store::Db::Tx tx(c.app.db);
-  c.app.records.update(tx, c.actor, "outboundRecipient", recipientId, changes);
-  tx.commit();
+  c.app.records.update(*c.tx, c.actor, "outboundRecipient", recipientId, changes);
 }
 
 void skip(OutboundContext& c, const std::string& recipientId, const std::string& status, const std::string& why,
@@ -257,7 +289,7 @@ void skip(OutboundContext& c, const std::string& recipientId, const std::string&
   json::object changes{{"status", status}, {"nextEvaluateAt", nullptr}};
   if (status == "skipped") changes["skippedReason"] = why;
   decide(c, recipientId, std::move(changes), "skip", reason, now);
-  ++c.report.skipped;
+  ++c.counted.skipped;
 }
 
 // Takes one due recipient a step on. Answers false when the outbound's pace
@@ -284,13 +316,11 @@ bool evaluate(OutboundContext& c, const json::object& recipient, int64_t now) {
   // The log is the truth about what was sent: a recipient whose row fell behind
   // it catches up instead of hearing the step again.
   if (auto doneAt = stepDoneAt(c.app.db, id, step)) {
-    store::Db::Tx tx(c.app.db);
-    c.app.records.update(tx, c.actor, "outboundRecipient", id,
+    c.app.records.update(*c.tx, c.actor, "outboundRecipient", id,
                          {{"status", "in_progress"},
                           {"touchCount", step},
                           {"lastTouchAt", isoFromMs(*doneAt)},
                           {"nextEvaluateAt", isoFromMs(*doneAt + kFollowUpAfterMs)}});
-    tx.commit();
     return true;
   }
   // The period ending now: a touch exactly one period ago no longer counts.
@@ -298,7 +328,7 @@ bool evaluate(OutboundContext& c, const json::object& recipient, int64_t now) {
   if (window.count >= c.cadence.maxTouches) {
     decide(c, id, {{"nextEvaluateAt", isoFromMs(window.earliestMs + c.cadence.periodMs)}}, "wait",
            "The outreach limit for this contact is reached for now.", now);
-    ++c.report.waiting;
+    ++c.counted.waiting;
     return true;
   }
   if (!paceAllows(c.options, ws, outboundId, now)) return false;
@@ -321,7 +351,7 @@ bool evaluate(OutboundContext& c, const json::object& recipient, int64_t now) {
         } else {
           decide(c, id, {{"nextEvaluateAt", isoFromMs(now + kDayMs)}}, "wait",
                  "The contact has reached the workspace's contact limit for now.", now);
-          ++c.report.waiting;
+          ++c.counted.waiting;
         }
         return true;
       }
@@ -338,7 +368,7 @@ bool evaluate(OutboundContext& c, const json::object& recipient, int64_t now) {
   const std::string contactId = text(*contact, "id");
   const std::string at = isoFromMs(now);
   try {
-    store::Db::Tx tx(c.app.db);
+    auto& tx = *c.tx;
     std::string conversationId = text(recipient, "conversationId");
     bool started = conversationId.empty();
     if (started)
@@ -401,31 +431,61 @@ bool evaluate(OutboundContext& c, const json::object& recipient, int64_t now) {
                                 .messageId = text(written.message, "id"),
                                 .channelMessageId = written.channelMessageId,
                                 .touchedAtMs = now}))
-      return true;  // done already: the transaction rolls back, nothing is sent twice
+      throw SendRefused{};  // done already: nothing of this transaction is kept, nothing is sent twice
     c.app.records.update(tx, c.actor, "outboundRecipient", id, changes);
-    if (started)
-      countOn(c.app, tx, c.actor, outboundId, {{"sent", 1}, {"conversationsStarted", 1}});
-    else
-      countOn(c.app, tx, c.actor, outboundId, {{"sent", 1}});
-    tx.commit();
-    conversations::carry(c.app, c.actor, written.channelEntity, written.channelMessageId, "pending",
-                         carrierListener(c.app, c.actor, written.channelEntity, written.channelMessageId));
+    c.conversationsStarted += started;
+    ++c.counted.touched;
+    c.afterCommit.push_back([&app = c.app, actor = c.actor, written, &options = c.options, outboundId, id, now] {
+      conversations::carry(app, actor, written.channelEntity, written.channelMessageId, "pending",
+                           carrierListener(app, actor, written.channelEntity, written.channelMessageId));
+      notePace(options, outboundId, now);
+      if (options.afterTouch) options.afterTouch(app, actor.workspaceId, id);
+    });
   } catch (const ApiError& e) {
-    skip(c, id, "failed", "", std::string("The message could not be sent: ") + e.what(), now);
-    return true;
+    throw SendRefused{std::string("The message could not be sent: ") + e.what()};
   }
-  notePace(c.options, outboundId, now);
-  ++c.report.touched;
-  if (c.options.afterTouch) c.options.afterTouch(c.app, ws, id);
   return true;
 }
 
 // Puts the due recipients' next evaluation at the opening.
 void waitForOpening(OutboundContext& c, const std::vector<json::object>& due, int64_t opening, int64_t now) {
+  store::Db::Tx tx(c.app.db);
+  c.tx = &tx;
   for (auto& r : due)
     decide(c, text(r, "id"), {{"nextEvaluateAt", isoFromMs(opening)}}, "wait",
            "Outside the outbound's business hours; the next message goes out when they open.", now);
-  c.report.waiting += static_cast<int64_t>(due.size());
+  tx.commit();
+  c.tx = nullptr;
+}
+
+// Takes due[from, from + count) on in one transaction: the touches, the
+// statistics and the decisions commit together, and only then do the messages
+// go to the carrier. Answers how many it took; `stopped` when the pace ran out.
+size_t takeOn(OutboundContext& c, const std::vector<json::object>& due, size_t from, size_t count, int64_t now,
+              bool& stopped) {
+  c.afterCommit.clear();
+  c.counted = {};
+  c.conversationsStarted = 0;
+  store::Db::Tx tx(c.app.db);
+  c.tx = &tx;
+  size_t done = 0;
+  try {
+    for (; done < count; ++done)
+      if (!evaluate(c, due[from + done], now)) {
+        stopped = true;
+        break;
+      }
+    if (c.counted.touched)
+      countOn(c.app, tx, c.actor, text(c.outbound, "id"),
+              {{"sent", c.counted.touched}, {"conversationsStarted", c.conversationsStarted}});
+    tx.commit();
+  } catch (...) {
+    c.tx = nullptr;
+    throw;
+  }
+  c.tx = nullptr;
+  for (auto& f : c.afterCommit) f();
+  return done;
 }
 
 std::vector<json::object> dueRecipients(api::App& app, const std::string& ws, const std::string& outboundId,
@@ -464,10 +524,11 @@ void runOutbound(api::App& app, const std::string& ws, const std::string& outbou
                       (autoAdd == "daily" && now - *state.selectedAt >= kDayMs) ||
                       (autoAdd == "weekly" && now - *state.selectedAt >= 7 * kDayMs);
   if (selectionDue) {
-    if (!state.selecting) state.selectedAt = now;
+    bool fresh = !state.selecting;
+    if (fresh) state.selectedAt = now;
     state.selecting = true;
     saveRunState(app.db, ws, outboundId, state);
-    state.selecting = !selectRecipients(app, actor, *outbound, now, o, report);
+    state.selecting = !selectRecipients(app, actor, *outbound, now, o, fresh, report);
     saveRunState(app.db, ws, outboundId, state);
     if (state.selecting) report.more = true;
   }
@@ -492,22 +553,54 @@ void runOutbound(api::App& app, const std::string& ws, const std::string& outbou
                     .country = country->second,
                     .topic = topic.empty() ? std::string("our offer") : topic,
                     .options = o,
-                    .report = report};
+                    .tx = nullptr,
+                    .afterCommit = {},
+                    .counted = {},
+                    .conversationsStarted = 0};
 
   const json::value& hours = outbound->at("businessHours");
   std::string zone = workspaceTimeZone(app, ws);
   int64_t opening = nextOpening(hours, zone, now);
   if (opening > now) {
     waitForOpening(c, due, opening, now);
+    report.waiting += static_cast<int64_t>(due.size());
     return;
   }
-  for (auto& r : due) {
-    // Unpublishing or archiving stops the outbound between any two recipients.
+  auto count = [&report](const PassReport& r) {
+    report.touched += r.touched;
+    report.skipped += r.skipped;
+    report.waiting += r.waiting;
+  };
+  size_t at = 0;
+  bool stopped = false;
+  while (at < due.size() && !stopped) {
+    // Unpublishing or archiving stops the outbound before the next recipients.
     auto current = app.records.get(ws, "outbound", outboundId);
     if (!live(current) || text(*current, "status") != "published") return;
-    if (!evaluate(c, r, now)) return;
+    size_t n = std::min(due.size() - at, static_cast<size_t>(std::max<int64_t>(1, o.perTransaction)));
+    try {
+      at += takeOn(c, due, at, n, now, stopped);
+      count(c.counted);
+    } catch (const SendRefused&) {
+      // One of them could not be written: take them on one by one, so only that one fails.
+      for (size_t k = at; k < at + n && !stopped; ++k) {
+        try {
+          takeOn(c, due, k, 1, now, stopped);
+          count(c.counted);
+        } catch (const SendRefused& refused) {
+          if (refused.why.empty()) continue;  // the step was done already
+          store::Db::Tx tx(app.db);
+          c.tx = &tx;
+          skip(c, text(due[k], "id"), "failed", "", refused.why, now);
+          tx.commit();
+          c.tx = nullptr;
+          ++report.skipped;
+        }
+      }
+      at += n;
+    }
   }
-  if (static_cast<int64_t>(due.size()) == o.evaluateBatch) report.more = true;
+  if (static_cast<int64_t>(due.size()) == o.evaluateBatch && !stopped) report.more = true;
 }
 
 void tick(api::App& app, std::shared_ptr<const RunnerOptions> options) {
@@ -573,6 +666,7 @@ std::string stepMessage(int64_t step, const std::string& name, const std::string
 
 PassReport runPass(api::App& app, int64_t now, const RunnerOptions& o) {
   PassReport report;
+  flushDelivered(app);
   auto& st = app.db.prepare(
       "SELECT \"id\", \"workspaceId\" FROM outbounds WHERE \"deletedAt\" IS NULL AND (\"status\" = 'published' OR "
       "(\"status\" = 'draft' AND \"scheduledAt\" IS NOT NULL AND \"scheduledAt\" <= ?))");

@@ -21,12 +21,13 @@ inline constexpr int64_t kSteps = 3;
 inline constexpr int64_t kFollowUpAfterMs = 2LL * 24 * 3600 * 1000;
 
 struct RunnerOptions {
-  int64_t evaluateBatch = 200;    // recipients looked at per outbound and pass
-  int64_t selectBatch = 500;      // recipients added per transaction
-  int64_t selectPerPass = 4000;   // recipients added per outbound and pass at most
-  int64_t passBudgetMs = 150;     // a pass stops adding recipients after this long
-  int64_t pacePerMinute = 0;      // touches per outbound and minute at most; 0: every due recipient
-  bool onlyWhileWatched = false;  // touch only while a client watches the workspace (the live demo)
+  int64_t evaluateBatch = 200;       // recipients looked at per outbound and pass
+  int64_t perTransaction = 25;       // recipients taken on in one transaction
+  int64_t selectBatch = 500;         // recipients added per transaction
+  int64_t selectPerLookUp = 250000;  // matching contacts found per look-up at most
+  int64_t passBudgetMs = 150;        // a pass stops adding recipients after this long
+  int64_t pacePerMinute = 0;         // touches per outbound and minute at most; 0: every due recipient
+  bool onlyWhileWatched = false;     // touch only while a client watches the workspace (the live demo)
   // The workspaces the pace and the watching apply to; every one when empty.
   std::function<bool(const std::string& workspaceId)> paced;
   // Runs once a touch has committed (the simulator answers some of them).

@@ -5,6 +5,7 @@
 
 #include "conversations/handoff.hpp"
 #include "core/clock.hpp"
+#include "outbounds/runner.hpp"
 
 namespace json = boost::json;
 
@@ -16,6 +17,7 @@ constexpr int64_t kMinuteMs = 60'000;
 constexpr int64_t kHourMs = 60 * kMinuteMs;
 constexpr int64_t kDayMs = 24 * kHourMs;
 constexpr int64_t kWeekMinutes = 7 * 24 * 60;
+constexpr int64_t kQuarterMs = 15 * kMinuteMs;
 
 struct Counts {
   int64_t total = 0, contacted = 0, responded = 0, skipped = 0;
@@ -130,14 +132,29 @@ json::array dailyActivity(api::App& app, const std::string& ws, const std::strin
   // A year and a week back (the grid starts on the Sunday on or before 364 days
   // ago, in the viewer's zone), through now.
   int64_t from = now - 371 * kDayMs;
-  std::map<std::string, int64_t> days;
-  for (auto& span : constantOffsetSpans(zone, from, now + 1)) {
-    auto& st = app.db.prepare(
-        "SELECT date((touchedAt + ?) / 1000, 'unixepoch') AS day, count(DISTINCT contactId) FROM outbound_touches"
-        " WHERE outboundId = ? AND touchedAt >= ? AND touchedAt < ? GROUP BY day");
-    st.bindAll(span.offset, outboundId, span.from, span.to);
-    // A day split by a change of offset adds its two halves.
-    while (st.step()) days[st.getText(0)] += st.getInt(1);
+  auto spans = constantOffsetSpans(zone, from, now + 1);
+  // A contact hears at most one message of an outbound a day (its steps are
+  // days apart), so the day's touches are the day's distinct contacts.
+  static_assert(kFollowUpAfterMs >= kDayMs + kHourMs, "one touch per contact and day");
+  auto& st = app.db.prepare(
+      "SELECT quarter, touches FROM outbound_touch_quarters WHERE outboundId = ? AND quarter >= ? AND quarter <= ?"
+      " ORDER BY quarter");
+  st.bindAll(outboundId, from / kQuarterMs, now / kQuarterMs);
+  std::vector<std::pair<std::string, int64_t>> days;
+  size_t span = 0;
+  int64_t dayStart = 0, dayEnd = 0;  // the local day the last quarter fell on, as UTC instants
+  while (st.step()) {
+    int64_t at = st.getInt(0) * kQuarterMs;
+    if (days.empty() || at >= dayEnd || at < dayStart) {
+      while (span + 1 < spans.size() && at >= spans[span].to) ++span;
+      int64_t local = at + spans[span].offset;
+      int64_t localDay = (local >= 0 ? local : local - kDayMs + 1) / kDayMs * kDayMs;
+      dayStart = localDay - spans[span].offset;
+      dayEnd = dayStart + kDayMs;
+      std::string key = isoFromMs(localDay).substr(0, 10);
+      if (days.empty() || days.back().first != key) days.emplace_back(key, 0);
+    }
+    days.back().second += st.getInt(1);
   }
   json::array out;
   out.reserve(days.size());

@@ -1,5 +1,7 @@
 #include "outbounds/touches.hpp"
 
+#include <map>
+
 #include "core/clock.hpp"
 
 namespace json = boost::json;
@@ -9,6 +11,7 @@ namespace tsr::outbounds {
 namespace {
 
 constexpr int64_t kDayMs = 24LL * 3600 * 1000;
+constexpr int64_t kQuarterMs = 15LL * 60 * 1000;
 
 std::string text(const json::object& row, std::string_view key) {
   auto* v = row.if_contains(key);
@@ -18,6 +21,13 @@ std::string text(const json::object& row, std::string_view key) {
 int64_t number(const json::object& row, std::string_view key) {
   auto* v = row.if_contains(key);
   return v && v->is_number() ? v->to_number<int64_t>() : 0;
+}
+
+// Deliveries counted since the runner last wrote them down: one transaction
+// for many instead of one per message.
+std::map<std::pair<std::string, std::string>, int64_t>& deliveredSinceFlush() {
+  static std::map<std::pair<std::string, std::string>, int64_t> pending;
+  return pending;
 }
 
 }  // namespace
@@ -31,6 +41,12 @@ void createTables(store::Db& db) {
       // The daily activity: one outbound's touches by time, with the contact to count once a day.
       "CREATE INDEX IF NOT EXISTS outbound_touches_daily ON outbound_touches (outboundId, touchedAt, contactId);"
       "CREATE INDEX IF NOT EXISTS outbound_touches_message ON outbound_touches (channelMessageId);"
+      // The touches of each quarter of an hour, written with each touch: the
+      // daily activity adds up the quarters of a day in whatever zone is asked
+      // (every zone's offset is a whole number of quarters).
+      "CREATE TABLE IF NOT EXISTS outbound_touch_quarters ("
+      " outboundId TEXT NOT NULL, quarter INTEGER NOT NULL, touches INTEGER NOT NULL,"
+      " PRIMARY KEY (outboundId, quarter)) WITHOUT ROWID;"
       // When each outbound was last matched against its filters, and whether that is still going on.
       "CREATE TABLE IF NOT EXISTS outbound_runs ("
       " outboundId TEXT PRIMARY KEY, workspaceId TEXT NOT NULL, selectedAt INTEGER, selecting INTEGER NOT NULL "
@@ -56,7 +72,13 @@ bool recordTouch(store::Db& db, const Touch& t) {
   st.bindAll(t.workspaceId, t.outboundId, t.recipientId, t.contactId, t.step, t.channel, t.senderId, t.messageId,
              t.channelMessageId, t.touchedAtMs);
   st.run();
-  return db.changes() == 1;
+  if (db.changes() != 1) return false;
+  db.prepare(
+        "INSERT INTO outbound_touch_quarters (outboundId, quarter, touches) VALUES (?, ?, 1)"
+        " ON CONFLICT (outboundId, quarter) DO UPDATE SET touches = touches + 1")
+      .bindAll(t.outboundId, t.touchedAtMs / kQuarterMs)
+      .run();
+  return true;
 }
 
 std::optional<int64_t> stepDoneAt(store::Db& db, const std::string& recipientId, int64_t step) {
@@ -97,11 +119,17 @@ conversations::CarrierListener carrierListener(api::App& app, const store::Actor
     st.bindAll(channelMessageId);
     std::string outboundId = st.step() ? st.getText(0) : std::string();
     st.reset();
-    if (outboundId.empty()) return;
-    store::Db::Tx tx(app.db);
-    countOn(app, tx, actor, outboundId, {{"delivered", 1}});
-    tx.commit();
+    if (!outboundId.empty()) ++deliveredSinceFlush()[{actor.workspaceId, outboundId}];
   };
+}
+
+void flushDelivered(api::App& app) {
+  auto& pending = deliveredSinceFlush();
+  if (pending.empty()) return;
+  store::Db::Tx tx(app.db);
+  for (auto& [key, n] : pending) countOn(app, tx, {key.first, std::nullopt}, key.second, {{"delivered", n}});
+  tx.commit();
+  pending.clear();
 }
 
 int64_t seedHistory(api::App& app, store::Db::Tx& tx, const store::Actor& actor, const std::string& outboundId,

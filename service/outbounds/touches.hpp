@@ -44,9 +44,12 @@ void countOn(api::App& app, store::Db::Tx& tx, const store::Actor& actor, const 
              std::initializer_list<std::pair<const char*, int64_t>> steps);
 
 // What the carrier's steps mean for the outbound whose touch the message is
-// (delivered counts once); nothing for a message that is no touch.
+// (delivered counts once, written down by the next flushDelivered); nothing
+// for a message that is no touch.
 conversations::CarrierListener carrierListener(api::App& app, const store::Actor& actor, const std::string& entity,
                                                const std::string& channelMessageId);
+// Adds the deliveries counted since the last call to the outbounds' statistics.
+void flushDelivered(api::App& app);
 
 // The past of a live outbound, for the demo: each contact becomes a recipient
 // touched on some of the last `days` days (every stamp written under the

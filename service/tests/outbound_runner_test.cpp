@@ -306,6 +306,7 @@ TEST_F(RunnerFixture, UnpublishingOrArchivingStopsTheRunnerAtOnce) {
       people.push_back(contact("Ana", (std::string(stop) + std::to_string(i) + "@example.com").c_str()));
     auto id = outbound();
     outbounds::RunnerOptions options;
+    options.perTransaction = 1;
     // The member unpublishes while the first message goes out.
     options.afterTouch = [&](api::App&, const std::string&, const std::string&) {
       change("outbound", id, {{"status", stop}});
@@ -358,7 +359,7 @@ TEST(OutboundRestart, ResumesWhereItWasAndNeverSendsAStepTwice) {
     tx.commit();
     // No channel yet: the passes only select, one recipient each.
     outbounds::RunnerOptions small;
-    small.selectPerPass = 1;
+    small.selectPerLookUp = 1;
     small.selectBatch = 1;
     StoryTime story(monday);
     auto first = outbounds::runPass(app, monday, small);
@@ -440,7 +441,8 @@ TEST_F(RunnerFixture, SendersByPreferenceAndWeightAndMembersByStrategy) {
   }
   EXPECT_GT(bySms, 20) << "three shares in four go by SMS";
   EXPECT_LT(bySms, 40);
-  EXPECT_LE(std::abs(byMember[first] - byMember[second]), 1) << "round robin between the members";
+  // The owner's own contact takes one turn of the round from the other member.
+  EXPECT_LE(std::abs(byMember[first] - byMember[second]), 2) << "round robin between the members";
   EXPECT_EQ(byMember[first] + byMember[second], 40);
   auto r = recipientOf(id, owned);
   EXPECT_NE(text(r, "outboundSenderId"), sms) << "no phone number: e-mail";

@@ -1,4 +1,5 @@
 import { DropdownMenu as Menu } from "radix-ui";
+import { Check } from "lucide-react";
 import type { ComponentProps } from "react";
 import { cn } from "./cn";
 
@@ -35,4 +36,24 @@ export const DropdownMenuLabel = ({ className, ...props }: ComponentProps<typeof
 );
 export const DropdownMenuSeparator = ({ className, ...props }: ComponentProps<typeof Menu.Separator>) => (
   <Menu.Separator className={cn("my-1 h-px bg-border", className)} {...props} />
+);
+
+export const DropdownMenuRadioGroup = Menu.RadioGroup;
+
+/** A choice of one among several; the chosen one shows a tick. */
+export const DropdownMenuRadioItem = ({ className, children, ...props }: ComponentProps<typeof Menu.RadioItem>) => (
+  <Menu.RadioItem
+    className={cn(
+      "flex cursor-default items-center gap-2 rounded py-1.5 pr-2 pl-7 text-sm outline-none select-none data-[highlighted]:bg-accent data-[disabled]:opacity-50 relative [&_svg]:size-4",
+      className,
+    )}
+    {...props}
+  >
+    <span className="absolute left-2 flex size-4 items-center justify-center">
+      <Menu.ItemIndicator>
+        <Check />
+      </Menu.ItemIndicator>
+    </span>
+    {children}
+  </Menu.RadioItem>
 );

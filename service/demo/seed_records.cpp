@@ -10,6 +10,9 @@ namespace tsr::demo {
 
 static constexpr int64_t kHour = 3600 * 1000;
 
+std::vector<std::string> seedOpportunities(api::App& app, store::Db::Tx& tx, const std::string& ws,
+                                           const std::string& ownerWu, const std::string& memberWu, int64_t now);
+
 void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
                  const std::string& memberWu, int64_t now) {
   Writer w{app, tx, {ws, ownerWu}, {}};
@@ -119,7 +122,6 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
   };
   std::string contactType = systemField("contact", "type");
   std::string contactSource = systemField("contact", "source");
-  std::string dealValue = systemField("opportunity", "value");
   auto item = [](const std::string& definition, const char* key, json::value value) {
     return facets::ValueWrite{definition, key, std::move(value), std::nullopt};
   };
@@ -330,52 +332,7 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
     }
   }
 
-  story.moveTo(founded + 3 * kDay);
-  std::string pipeline = w.put("opportunityPipeline", {{"name", "Treatment plans"}});
-  struct Stage {
-    const char* key;
-    const char* name;
-    const char* color;
-    const char* icon;
-    bool closed;
-    bool won;
-  };
-  const Stage stages[] = {{"new", "New", "gray", "dashed_circle", false, false},
-                          {"consultation", "Consultation booked", "blue", "calendar", false, false},
-                          {"proposal", "Plan proposed", "amber", "file_text", false, false},
-                          {"won", "Started", "green", "check_circle", true, true},
-                          {"lost", "Declined", "red", "x_circle", true, false}};
-  std::vector<std::string> stageIds;
-  for (size_t i = 0; i < std::size(stages); ++i) {
-    auto& s = stages[i];
-    stageIds.push_back(w.put("opportunityStage", {{"key", s.key},
-                                                  {"name", s.name},
-                                                  {"iconColor", s.color},
-                                                  {"iconName", s.icon},
-                                                  {"isClosed", s.closed},
-                                                  {"isWon", s.won},
-                                                  {"order", static_cast<double>(i)},
-                                                  {"opportunityPipelineId", pipeline},
-                                                  {"createdBySystem", true},
-                                                  {"version", 1}}));
-  }
-  const char* deals[] = {"Knee rehabilitation",   "Back pain program",  "Sports massage package",
-                         "Post-surgery recovery", "Posture assessment", "Shoulder mobility plan"};
-  const double amounts[] = {1800, 950, 420, 2600, 150, 1200};
-  std::vector<std::string> opportunities;
-  for (int i = 0; i < 6; ++i) {
-    // A plan is opened a little after the patient's first visit, within the last weeks.
-    story.moveTo(now - std::min<int64_t>(addedDaysAgo[i] - 1, 10 + 3 * i) * kDay - 2 * kHour);
-    std::string id = w.put("opportunity", {{"name", deals[i]},
-                                           {"contactId", contacts[i]},
-                                           {"opportunityStageId", stageIds[i % 5]},
-                                           {"ownerWorkspaceUserId", i % 2 ? memberWu : ownerWu}});
-    opportunities.push_back(id);
-    setValues("opportunity", id, {item(dealValue, "valueNumber", amounts[i])});
-    const int64_t discussed = now - i * kDay - 5 * kHour;
-    story.moveTo(discussed);
-    w.change("opportunity", id, {{"lastInteractionAt", isoFromMs(discussed)}});
-  }
+  std::vector<std::string> opportunities = seedOpportunities(app, tx, ws, ownerWu, memberWu, now);
 
   struct TaskSeed {
     const char* title;

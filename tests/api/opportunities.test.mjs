@@ -286,3 +286,45 @@ test("moving an opportunity to another stage is written to its timeline", async 
 function nameValue(opp) {
   return opp.facetValues.find((v) => v.facetDefinitionId === nameField)?.valueText;
 }
+
+test("the demo runs a Sales pipeline and the Default one, with deals spread over their stages and their moves in the timelines", async () => {
+  const pipelines = await ok(owner, "GET", "/opportunities/pipelines");
+  const sales = pipelines.find((p) => p.name === "Sales");
+  assert.ok(sales, JSON.stringify(pipelines.map((p) => p.name)));
+  const fields = await ok(owner, "GET", "/facets?targetObjectType=opportunity");
+  const valueField = fields.find((d) => d.key === "value").id;
+  for (const [pipelineId, atLeast] of [
+    [sales.id, 12],
+    ["_null", 15],
+  ]) {
+    const stages = await stagesOf(owner, pipelineId);
+    for (const stage of stages)
+      assert.match(stage.iconName, /^(dashed|solid|quarter|half|three_quarter|check|cancel)_circle$/);
+    const deals = (await ok(owner, "GET", `/opportunities?pipelineId=${pipelineId}&limit=200`)).items.filter(
+      (o) => o.name && !/deal|Alpha|Beta/.test(o.name),
+    );
+    assert.ok(deals.length >= atLeast, `${deals.length} deals in ${pipelineId}`);
+    const used = new Set(deals.map((o) => o.opportunityStageId));
+    assert.ok(used.size >= stages.length - 1, `deals in ${used.size} of ${stages.length} stages`);
+    assert.ok(
+      stages.filter((s) => s.isClosed).every((s) => used.has(s.id)),
+      "some deals are done, won or lost",
+    );
+    for (const deal of deals) {
+      assert.ok(deal.contactId && deal.ownerWorkspaceUserId && deal.lastInteractionAt, deal.name);
+      assert.ok(deal.facetValues.find((v) => v.facetDefinitionId === valueField)?.valueNumber > 0, deal.name);
+    }
+    assert.equal(new Set(deals.map((o) => o.ownerWorkspaceUserId)).size, 2, "both members own deals");
+    // A deal that reached a closed stage went there step by step, each move at its own moment.
+    const done = deals.find((o) => stages.find((s) => s.id === o.opportunityStageId)?.isClosed);
+    const feed = (await ok(owner, "GET", `/activities?entityType=opportunity&entityId=${done.id}`)).items;
+    const moves = feed.filter((a) => a.action === "stage_changed");
+    assert.ok(moves.length >= 1, done.name);
+    const times = moves.map((a) => a.occurredAt);
+    assert.equal(new Set(times).size, times.length, `${done.name}: each step at its moment`);
+    assert.ok(
+      times.every((t) => t > done.createdAt && t <= done.updatedAt),
+      done.name,
+    );
+  }
+});

@@ -2,6 +2,8 @@
 #include "api/app.hpp"
 #include "core/clock.hpp"
 #include "demo/demo.hpp"
+#include "opportunities/stages.hpp"
+#include "outbounds/touches.hpp"
 
 namespace json = boost::json;
 
@@ -42,6 +44,31 @@ void addDevRoutes(Routes& r) {
       throw ApiError(400, "At most 50000 conversations, 1000000 messages and 5000 in the long conversation");
     if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
     return http::Response::json(200, demo::seedLoad(c.app, ws, inbox, conversations, messages, longMessages));
+  });
+
+  // An outbound's past over the workspace's first `contacts` contacts, for load
+  // tests of its figures: recipients and touches spread over `days` days.
+  r.add("POST", "/dev/seed-outbound-history", Access::Public, [](Call& c) {
+    requireDevLoopback(c);
+    auto f = c.body();
+    std::string ws = f.requireString("workspaceId", 200);
+    std::string outboundId = f.requireString("outboundId", 200);
+    int64_t contacts = f.optInt("contacts").value_or(100);
+    int64_t days = f.optInt("days").value_or(365);
+    f.finish();
+    if (contacts < 1 || contacts > 200000 || days < 1 || days > 400)
+      throw ApiError(400, "contacts must be between 1 and 200000 and days between 1 and 400");
+    if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
+    if (!c.app.records.get(ws, "outbound", outboundId)) throw ApiError(404, "Outbound not found");
+    auto& st = c.app.db.prepare(
+        "SELECT \"id\" FROM contacts WHERE \"workspaceId\" = ? AND \"deletedAt\" IS NULL ORDER BY rowid LIMIT ?");
+    st.bindAll(ws, contacts);
+    std::vector<std::string> ids;
+    while (st.step()) ids.push_back(st.getText(0));
+    store::Db::Tx tx(c.app.db);
+    int64_t written = outbounds::seedHistory(c.app, tx, {ws, std::nullopt}, outboundId, ids, static_cast<int>(days));
+    tx.commit();
+    return http::Response::json(200, json::object{{"recipients", written}});
   });
 
   // Bulk contacts in one transaction, for load tests of the change log. With
@@ -102,6 +129,37 @@ void addDevRoutes(Routes& r) {
     json::object out{{"count", count}, {"ids", std::move(ids)}};
     if (withFields) out["tierFacetDefinitionId"] = tier;
     return http::Response::json(200, out);
+  });
+
+  // Bulk opportunities in one transaction, for load tests of the board and the
+  // table: "Load deal N", spread in turn over the pipeline's active stages
+  // (pipelineId an id or "_null", the Default pipeline when absent).
+  r.add("POST", "/dev/seed-opportunities", Access::Public, [](Call& c) {
+    requireDevLoopback(c);
+    auto f = c.body();
+    std::string ws = f.requireString("workspaceId", 200);
+    int64_t count = f.optInt("count").value_or(1);
+    std::string pipeline = f.optString("pipelineId", 200).value_or(std::string(opportunities::kDefaultPipeline));
+    f.finish();
+    if (count < 1 || count > 200000) throw ApiError(400, "count must be between 1 and 200000");
+    if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
+    std::vector<std::string> stages;
+    for (auto& s : opportunities::stagesOf(
+             c.app.records, ws,
+             pipeline == opportunities::kDefaultPipeline ? std::nullopt : std::optional<std::string>(pipeline)))
+      if (s.at("status") == "active") stages.emplace_back(s.at("id").as_string());
+    if (stages.empty()) throw ApiError(409, "The pipeline has no active stages");
+    store::Db::Tx tx(c.app.db);
+    store::Actor actor{ws, std::nullopt};
+    json::array ids;
+    for (int64_t i = 0; i < count; ++i) {
+      auto row = c.app.records.insert(
+          tx, actor, "opportunity",
+          json::object{{"name", "Load deal " + std::to_string(i)}, {"opportunityStageId", stages[i % stages.size()]}});
+      if (count <= 100) ids.push_back(row["id"]);
+    }
+    tx.commit();
+    return http::Response::json(200, json::object{{"count", count}, {"ids", std::move(ids)}});
   });
 }
 

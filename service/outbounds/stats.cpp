@@ -132,7 +132,17 @@ json::array dailyActivity(api::App& app, const std::string& ws, const std::strin
   // A year and a week back (the grid starts on the Sunday on or before 364 days
   // ago, in the viewer's zone), through now.
   int64_t from = now - 371 * kDayMs;
-  auto spans = constantOffsetSpans(zone, from, now + 1);
+  // The zone's offsets over the year change twice at most: found once an hour.
+  static std::map<std::pair<std::string, int64_t>, std::vector<Span>> known;
+  int64_t hour = now / kHourMs;
+  auto key = std::make_pair(zone, hour);
+  auto found = known.find(key);
+  if (found == known.end()) {
+    if (known.size() > 64) known.clear();
+    found =
+        known.emplace(key, constantOffsetSpans(zone, hour * kHourMs - 372 * kDayMs, (hour + 1) * kHourMs + 1)).first;
+  }
+  const auto& spans = found->second;
   // A contact hears at most one message of an outbound a day (its steps are
   // days apart), so the day's touches are the day's distinct contacts.
   static_assert(kFollowUpAfterMs >= kDayMs + kHourMs, "one touch per contact and day");

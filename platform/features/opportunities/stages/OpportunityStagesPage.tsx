@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import {
   DndContext,
@@ -10,7 +10,10 @@ import {
   useDroppable,
   useSensor,
   useSensors,
+  type CollisionDetection,
   type DragEndEvent,
+  type DragMoveEvent,
+  type KeyboardCoordinateGetter,
   type DragOverEvent,
   type DragStartEvent,
 } from "@dnd-kit/core";
@@ -76,10 +79,26 @@ export function OpportunityStagesPage() {
   const [archivingId, setArchivingId] = useState<string | null>(null);
   const reorder = useStageReorder();
 
+  // Right after a stage changes group the rows shift under it (the group it left is a row
+  // shorter), and the dragged copy, which stays put, would read as over its new neighbour and
+  // the drop would land past it. Until the next move it counts as over its own new place.
+  const movedAcross = useRef(false);
+  const collisionDetection: CollisionDetection = useCallback(
+    (args) => (movedAcross.current ? [{ id: args.active.id }] : closestCenter(args)),
+    [],
+  );
+  const keyboardCoordinates: KeyboardCoordinateGetter = useCallback((event, args) => {
+    movedAcross.current = false;
+    return sortableKeyboardCoordinates(event, args);
+  }, []);
+  const onDragMove = ({ activatorEvent }: DragMoveEvent) => {
+    if (!(activatorEvent instanceof KeyboardEvent)) movedAcross.current = false;
+  };
+
   const sensors = useSensors(
     useSensor(MouseSensor),
     useSensor(TouchSensor, { activationConstraint: { delay: 200, tolerance: 5 } }),
-    useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
+    useSensor(KeyboardSensor, { coordinateGetter: keyboardCoordinates }),
   );
 
   const selectPipeline = (id: string | null) => {
@@ -149,6 +168,7 @@ export function OpportunityStagesPage() {
   };
 
   const onDragStart = ({ active }: DragStartEvent) => {
+    movedAcross.current = false;
     setEditor(null);
     setDrag({ activeId: String(active.id), groups: stored });
   };
@@ -164,6 +184,7 @@ export function OpportunityStagesPage() {
       const from = groupOf(current.groups, active.id);
       const to = groupOf(current.groups, over.id);
       if (!from || !to || from === to) return current;
+      movedAcross.current = true;
       return { ...current, groups: moveStage(current.groups, String(active.id), String(over.id), after) };
     });
   };
@@ -202,8 +223,9 @@ export function OpportunityStagesPage() {
       ) : (
         <DndContext
           sensors={sensors}
-          collisionDetection={closestCenter}
+          collisionDetection={collisionDetection}
           onDragStart={onDragStart}
+          onDragMove={onDragMove}
           onDragOver={onDragOver}
           onDragEnd={onDragEnd}
           onDragCancel={() => setDrag(null)}

@@ -182,12 +182,12 @@ void addOpportunityRoutes(Routes& r) {
     if (auto* v = f.optValue("iconName"); v && !v->is_null()) fields["iconName"] = iconName(*v);
     bool closed = f.optBool("isClosed").value_or(false);
     bool won = f.optBool("isWon").value_or(false);
-    std::string key = f.requireString("key", 200);
+    std::string key = f.requireString("key", limits::kLabel * 4);
     const json::value* name = f.optValue("name");
     std::optional<std::string> pipeline = f.optString("opportunityPipelineId", 200);
     f.finish();
     if (!opportunities::validStageKey(key))
-      throw ApiError(400, "The key must be 1 to 64 characters of a-z, 0-9 and _.", "INVALID_KEY");
+      throw ApiError(400, "The key must be 1 to 200 characters of a-z, 0-9 and _.", "INVALID_KEY");
     fields["name"] = stageName(name ? *name : json::value(nullptr));
     if (pipeline) requirePipeline(c, *pipeline, 400);
     auto actor = c.actor();

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/json_util.hpp"
+#include "core/limits.hpp"
 
 namespace json = boost::json;
 
@@ -47,7 +48,7 @@ std::string stageKeyOf(std::string_view name) {
 }
 
 bool validStageKey(std::string_view key) {
-  if (key.empty() || key.size() > 64) return false;
+  if (key.empty() || key.size() > limits::kLabel) return false;
   return std::all_of(key.begin(), key.end(), [](char c) { return (c >= 'a' && c <= 'z') || isDigit(c) || c == '_'; });
 }
 

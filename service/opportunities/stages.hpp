@@ -22,7 +22,8 @@ inline constexpr size_t kMaxStagesPerPipeline = 200;
 // characters outside a-z and 0-9 made one "_", one leading and one trailing
 // "_" dropped. Empty when the name has no letter or digit.
 std::string stageKeyOf(std::string_view name);
-// A key as a client sends it: 1 to 64 characters of a-z, 0-9 and "_".
+// A key as a client sends it: 1 to 200 characters of a-z, 0-9 and "_" (any
+// stage name a member may give has a key that fits).
 bool validStageKey(std::string_view key);
 
 inline constexpr std::string_view kStageIcons =

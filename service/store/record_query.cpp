@@ -384,7 +384,7 @@ Plan plan(Db& db, const Table& t, const ListQuery& q, bool forCount) {
   std::vector<SqlValue> driverArgs;
   // A scope condition always holds, so it may drive the read whatever the logic.
   std::vector<std::pair<int64_t, size_t>> scopeSizes;
-  for (size_t i = 0; i < scoped.size(); ++i)
+  for (size_t i = 0; i < scoped.size() && !(forCount && built.empty()); ++i)
     if (!scoped[i].source.empty()) scopeSizes.emplace_back(estimate(db, scoped[i], cap), i);
   auto fewest = std::min_element(scopeSizes.begin(), scopeSizes.end());
   auto useScope = [&] {
@@ -393,7 +393,8 @@ Plan plan(Db& db, const Table& t, const ListQuery& q, bool forCount) {
     driverArgs = b.sourceArgs;
   };
   if (built.empty()) {
-    if (fewest != scopeSizes.end() && (forCount || fewest->first < kFewMatches)) useScope();
+    // A count of a scope alone is read from the scope column's own index by the planner.
+    if (fewest != scopeSizes.end() && fewest->first < kFewMatches) useScope();
   } else if (!q.matchAny || built.size() == 1) {
     auto best = std::min_element(sizes.begin(), sizes.end());
     // A column's equality is counted straight from its index, which holds the

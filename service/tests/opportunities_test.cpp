@@ -29,7 +29,9 @@ TEST(StageKey, FollowsTheNameAsTheScreenDerivesIt) {
   };
   for (auto& c : cases) EXPECT_EQ(stageKeyOf(c.name), c.key) << c.name;
   EXPECT_TRUE(validStageKey("proposal_sent"));
-  for (auto bad : {"", "Proposal", "a-b", "with space", std::string(65, 'a').c_str()})
+  EXPECT_TRUE(validStageKey(stageKeyOf(std::string(200, 'x')))) << "the longest name has a key";
+  for (std::string bad :
+       {std::string(), std::string("Proposal"), std::string("a-b"), std::string("with space"), std::string(201, 'a')})
     EXPECT_FALSE(validStageKey(bad)) << bad;
 }
 

@@ -288,7 +288,7 @@ function StageGroupList(props: {
   const { setNodeRef } = useDroppable({ id: props.group, disabled: stages.length > 0 });
   const adding = editor?.mode === "new" && editor.group === props.group;
   return (
-    <div ref={setNodeRef} className="min-h-12">
+    <div ref={setNodeRef} className="min-h-12 overflow-hidden rounded-[inherit]">
       <SortableContext items={stages.map((stage) => stage.id)} strategy={verticalListSortingStrategy}>
         <ul className="divide-y divide-border" aria-label={GROUP_TITLES[props.group]}>
           {stages.map((stage) =>

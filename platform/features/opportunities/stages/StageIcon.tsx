@@ -1,4 +1,4 @@
-import type { ComponentType, ReactNode } from "react";
+import { useId, type ComponentType, type ReactNode } from "react";
 import type { PickerIcon } from "@/components/color-picker/ColorIconPicker";
 import { isPaletteColor, type PaletteColor } from "@/components/color-picker/palette";
 import { cn } from "@/components/ui/cn";
@@ -51,6 +51,20 @@ function Slice({ fraction }: { fraction: number }) {
   return <path d={`M8 8 L8 ${8 - r} A${r} ${r} 0 ${large} 1 ${x} ${y} Z`} fill="currentColor" />;
 }
 
+/** A filled disc with its mark cut out, so the mark shows whatever is behind the icon. */
+function Punched({ mark }: { mark: string }) {
+  const id = `stage-mark-${useId().replace(/[^a-zA-Z0-9_-]/g, "")}`;
+  return (
+    <>
+      <mask id={id}>
+        <rect width="16" height="16" fill="white" />
+        <path d={mark} fill="none" stroke="black" strokeWidth="1.6" strokeLinecap="round" strokeLinejoin="round" />
+      </mask>
+      <circle cx="8" cy="8" r="7" fill="currentColor" mask={`url(#${id})`} />
+    </>
+  );
+}
+
 function glyph(draw: () => ReactNode): ComponentType<GlyphProps> {
   return function StageGlyph({ className }: GlyphProps) {
     return (
@@ -82,25 +96,8 @@ const GLYPHS: Record<StageIconName, ComponentType<GlyphProps>> = {
       <Slice fraction={0.75} />
     </>
   )),
-  check_circle: glyph(() => (
-    <>
-      <circle cx="8" cy="8" r="7" fill="currentColor" />
-      <path
-        d="M5 8.2 L7.1 10.2 L11 6"
-        fill="none"
-        stroke="white"
-        strokeWidth="1.6"
-        strokeLinecap="round"
-        strokeLinejoin="round"
-      />
-    </>
-  )),
-  cancel_circle: glyph(() => (
-    <>
-      <circle cx="8" cy="8" r="7" fill="currentColor" />
-      <path d="M5.6 5.6 L10.4 10.4 M10.4 5.6 L5.6 10.4" stroke="white" strokeWidth="1.6" strokeLinecap="round" />
-    </>
-  )),
+  check_circle: glyph(() => <Punched mark="M5 8.2 L7.1 10.2 L11 6" />),
+  cancel_circle: glyph(() => <Punched mark="M5.6 5.6 L10.4 10.4 M10.4 5.6 L5.6 10.4" />),
 };
 
 const LABELS: Record<StageIconName, string> = {

@@ -184,3 +184,51 @@ test("a card dropped back in its own column or cancelled sends nothing", async (
     await api(service, "DELETE", `/opportunities/${id}`);
   }
 });
+
+test("the Pipeline filter picks the board's stages, is kept by a saved view, and is Default again with all opportunities", async ({
+  page,
+  service,
+}) => {
+  const pipelines = await api(service, "GET", "/opportunities/pipelines");
+  const sales = pipelines.find((p) => p.name === "Sales");
+  expect(sales, "the demo has a Sales pipeline").toBeTruthy();
+  const salesStages = await api(service, "GET", `/opportunities/stages?pipelineId=${sales.id}`);
+  const [defaultStage] = await openStages(service);
+  expect(salesStages.some((s) => s.name === defaultStage.name)).toBe(false);
+  let viewId;
+  try {
+    await page.goto("/opportunities?view=board");
+    const board = page.getByRole("region", { name: "Opportunities board" });
+    await expect(board.getByRole("region", { name: defaultStage.name, exact: true })).toBeVisible();
+
+    const pipelineValue = page.getByRole("button", { name: "Value of Pipeline" });
+    await pipelineValue.click();
+    await page.getByRole("option", { name: "Sales" }).click();
+    await page.keyboard.press("Escape");
+    await expect(pipelineValue).toHaveText("Sales");
+    await expect(page).toHaveURL(/_builtin_pipeline/);
+    for (const stage of salesStages) {
+      await expect(board.getByRole("region", { name: stage.name, exact: true })).toBeVisible();
+    }
+    await expect(board.getByRole("region", { name: defaultStage.name, exact: true })).toHaveCount(0);
+
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    const naming = page.getByRole("dialog", { name: "Save as View" });
+    const created = page.waitForResponse((r) => r.url().endsWith("/views") && r.request().method() === "POST");
+    await naming.getByLabel("View name").fill("Sales board");
+    await naming.getByRole("button", { name: "Save" }).click();
+    viewId = (await (await created).json()).id;
+    await expect(page.getByText("View created")).toBeVisible();
+
+    const views = page.getByRole("toolbar", { name: "Views" });
+    await views.getByRole("button", { name: "All Opportunities" }).click();
+    await expect(pipelineValue).toHaveText("Default");
+    await expect(board.getByRole("region", { name: defaultStage.name, exact: true })).toBeVisible();
+
+    await views.getByRole("button", { name: "Sales board" }).click();
+    await expect(pipelineValue).toHaveText("Sales");
+    await expect(board.getByRole("region", { name: salesStages[0].name, exact: true })).toBeVisible();
+  } finally {
+    if (viewId) await api(service, "DELETE", `/views/${viewId}`);
+  }
+});

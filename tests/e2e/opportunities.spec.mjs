@@ -149,8 +149,11 @@ test("an opportunity made for a contact is dragged to the next stage on the boar
   }
 });
 
-test("a card dropped back in its own column or cancelled sends nothing", async ({ page, service }) => {
-  const [from] = await openStages(service);
+test("a card dropped back in its own column, cancelled or dropped outside the board sends nothing", async ({
+  page,
+  service,
+}) => {
+  const [from, to] = await openStages(service);
   const { id } = await api(service, "POST", "/opportunities", { contactId: null, opportunityStageId: from.id });
   try {
     await page.goto("/opportunities?view=board");
@@ -174,6 +177,20 @@ test("a card dropped back in its own column or cancelled sends nothing", async (
     await expect(home.getByRole("button", { name: new RegExp(id) }), "it left for the next column").toHaveCount(0);
     await page.keyboard.press("Escape");
     await expect(home.getByRole("button", { name: new RegExp(id) }), "and came back on Escape").toBeVisible();
+
+    // With the mouse: over the next column the card moves there; let go above the board, it comes back.
+    const box = await card.boundingBox();
+    const next = await page.getByRole("region", { name: to.name, exact: true }).boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2 + 3, box.y + box.height / 2, { steps: 3 });
+    await expect(card, "3 px is not yet a drag").not.toHaveAttribute("aria-pressed", "true");
+    await page.mouse.move(next.x + next.width / 2, next.y + 80, { steps: 12 });
+    await expect(home.getByRole("button", { name: new RegExp(id) })).toHaveCount(0);
+    const heading = await page.getByRole("heading", { name: "Opportunities", level: 1 }).boundingBox();
+    await page.mouse.move(heading.x + heading.width / 2, heading.y + heading.height / 2, { steps: 12 });
+    await page.mouse.up();
+    await expect(home.getByRole("button", { name: new RegExp(id) }), "dropped outside, it is back").toBeVisible();
     // A stage change would have been sent at the drop; read the board again to be sure none went.
     await page.reload();
     await expect(

@@ -91,4 +91,44 @@ test.describe("Opportunity stages", () => {
     const after = await service.request("GET", "/opportunities/pipelines", { cookie });
     expect(after.body.map((p) => p.name)).not.toContain(PIPELINE);
   });
+
+  test("a pipeline whose stage holds an opportunity is not deleted, and the screen says why", async ({
+    page,
+    context,
+    service,
+  }) => {
+    const cookie = await service.signIn("demo@example.com");
+    const call = async (method, path, body) => {
+      const res = await service.request(method, path, { cookie, body });
+      expect(res.status, `${method} ${path}: ${JSON.stringify(res.body)}`).toBe(200);
+      return res.body;
+    };
+    const pipeline = await call("POST", "/opportunities/pipelines", { name: "Held pipeline (stage settings test)" });
+    const stage = await call("POST", "/opportunities/stages", {
+      iconColor: "blue",
+      iconName: "half_circle",
+      isClosed: false,
+      isWon: false,
+      key: "held",
+      name: "Held",
+      opportunityPipelineId: pipeline.id,
+    });
+    const opportunity = await call("POST", "/opportunities", { contactId: null, opportunityStageId: stage.id });
+    try {
+      await signInWithCookie(context, service, "demo@example.com");
+      await page.goto("/settings/opportunity-stages");
+      await page.getByRole("button", { name: "Pipeline: Default" }).click();
+      await page.getByRole("menuitemradio", { name: pipeline.name }).click();
+      await expect(stageNames(page, "In progress")).toHaveText(["Held"]);
+
+      await page.getByRole("button", { name: "Manage pipeline" }).click();
+      await page.getByRole("menuitem", { name: "Delete" }).click();
+      await expect(page.getByText("This pipeline's stages still hold opportunities.")).toBeVisible();
+      await expect(page.getByRole("button", { name: `Pipeline: ${pipeline.name}` })).toBeVisible();
+      await expect(stageNames(page, "In progress")).toHaveText(["Held"]);
+    } finally {
+      await call("DELETE", `/opportunities/${opportunity.id}`);
+      await call("DELETE", `/opportunities/pipelines/${pipeline.id}`);
+    }
+  });
 });

@@ -82,6 +82,7 @@ function serve(
   options: {
     patch?: (id: string, body: Record<string, unknown>) => Promise<Response | undefined> | Response | undefined;
     deletePipeline?: () => Response;
+    createStage?: () => Response;
   } = {},
 ) {
   const writes: Write[] = [];
@@ -98,6 +99,12 @@ function serve(
       pipelines = [...pipelines, { id: "pl_new", name: body.name }];
       return HttpResponse.json({ id: "pl_new", name: body.name });
     }),
+    http.patch(`${API}/opportunities/pipelines/:id`, async ({ request, params }) => {
+      const body = (await request.json()) as { name: string };
+      writes.push({ method: "PATCH", path: `/opportunities/pipelines/${params.id}`, body });
+      pipelines = pipelines.map((pipeline) => (pipeline.id === params.id ? { ...pipeline, ...body } : pipeline));
+      return HttpResponse.json({ id: params.id, ...body });
+    }),
     http.delete(`${API}/opportunities/pipelines/:id`, ({ params }) => {
       writes.push({ method: "DELETE", path: `/opportunities/pipelines/${params.id}`, body: null });
       return options.deletePipeline?.() ?? HttpResponse.json({ id: params.id });
@@ -105,6 +112,7 @@ function serve(
     http.post(`${API}/opportunities/stages`, async ({ request }) => {
       const body = await request.json();
       writes.push({ method: "POST", path: "/opportunities/stages", body });
+      if (options.createStage) return options.createStage();
       return HttpResponse.json({ id: "st_new", ...(body as object) });
     }),
     http.patch(`${API}/opportunities/stages/:id`, async ({ request, params }) => {
@@ -177,6 +185,31 @@ describe("Opportunity stages screen", () => {
     expect(writes).toEqual([{ method: "POST", path: "/opportunities/pipelines", body: { name: "Renewals" } }]);
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(await screen.findByRole("button", { name: "Pipeline: Renewals" })).toBeInTheDocument();
+  });
+
+  it("renames the selected pipeline from its current name", async () => {
+    const writes = serve();
+    const user = userEvent.setup();
+    renderPage();
+    await screen.findByText("Proposal");
+    await user.click(screen.getByRole("button", { name: "Pipeline: Default" }));
+    await user.click(screen.getByRole("menuitemradio", { name: "Sales" }));
+
+    await user.click(screen.getByRole("button", { name: "Manage pipeline" }));
+    await user.click(screen.getByRole("menuitem", { name: "Rename" }));
+    const dialog = screen.getByRole("dialog", { name: "Rename pipeline" });
+    const name = within(dialog).getByLabelText("Pipeline name");
+    expect(name).toHaveValue("Sales");
+    await user.clear(name);
+    await user.click(within(dialog).getByRole("button", { name: "Rename" }));
+    expect(within(dialog).getByRole("alert")).toHaveTextContent("Pipeline name is required.");
+
+    await user.type(name, "Enterprise sales{Enter}");
+    await waitFor(() => expect(toasts).toEqual(["Pipeline renamed."]));
+    expect(writes).toEqual([
+      { method: "PATCH", path: "/opportunities/pipelines/pl_sales", body: { name: "Enterprise sales" } },
+    ]);
+    expect(await screen.findByRole("button", { name: "Pipeline: Enterprise sales" })).toBeInTheDocument();
   });
 
   it.each([
@@ -255,6 +288,18 @@ describe("Opportunity stages screen", () => {
       },
     ]);
     expect(screen.queryByRole("textbox", { name: "Name" })).toBeNull();
+  });
+
+  it("keeps the editor and what was typed when the service refuses a new stage", async () => {
+    serve({ createStage: () => HttpResponse.json({ message: "Database is asleep" }, { status: 500 }) });
+    const user = userEvent.setup();
+    renderPage();
+    await screen.findByText("Proposal");
+
+    await user.click(screen.getByRole("button", { name: "Add stage to In progress" }));
+    await user.type(screen.getByRole("textbox", { name: "Name" }), "Demo booked{Enter}");
+    await waitFor(() => expect(toasts).toEqual(["Failed to create stage."]));
+    expect(screen.getByRole("textbox", { name: "Name" })).toHaveValue("Demo booked");
   });
 
   it("keeps one editor open at a time; Escape closes it", async () => {

@@ -1,4 +1,4 @@
-import { choose, expect, signInWithCookie, test } from "./fixtures.mjs";
+import { choose, expect, mod, signInWithCookie, test } from "./fixtures.mjs";
 
 // The opportunities list as a board and a table, the New opportunity dialog, the detail panel
 // and page, against the real service with the demo workspace. The service is shared by the
@@ -248,4 +248,37 @@ test("the Pipeline filter picks the board's stages, is kept by a saved view, and
   } finally {
     if (viewId) await api(service, "DELETE", `/views/${viewId}`);
   }
+});
+
+test("New Opportunity from the palette creates with Mod+Enter and shows the list; a missing opportunity says so in the panel", async ({
+  page,
+  service,
+}) => {
+  const [stage] = await openStages(service);
+  let opportunityId;
+  try {
+    await page.goto("/contacts");
+    await expect(page.getByRole("heading", { name: "Contacts" })).toBeVisible();
+    await page.keyboard.press(`${mod}+k`);
+    await page.getByPlaceholder("Type a command or search...").fill("New Opportunity");
+    await expect(page.getByRole("option", { name: "New Opportunity" })).toHaveAttribute("aria-selected", "true");
+    await page.keyboard.press("Enter");
+    const dialog = page.getByRole("dialog", { name: "New opportunity" });
+    await choose(dialog, "Stage", stage.name);
+    const name = dialog.getByRole("textbox", { name: /^Name/ });
+    await name.fill("Palette-made plan");
+    const created = page.waitForResponse((r) => r.url().endsWith("/opportunities") && r.request().method() === "POST");
+    await name.press(`${mod}+Enter`);
+    opportunityId = (await (await created).json()).id;
+    await expect(page.getByText("Opportunity created.")).toBeVisible();
+    await expect(page).toHaveURL(/\/opportunities$/);
+    await expect(page.getByRole("row", { name: /Palette-made plan/ })).toBeVisible();
+  } finally {
+    if (opportunityId) await api(service, "DELETE", `/opportunities/${opportunityId}`);
+  }
+
+  await page.goto("/opportunities?detailObject=opportunity&detailId=opp_missing");
+  await expect(
+    page.getByRole("complementary", { name: "Detail panel" }).getByText("Opportunity not found"),
+  ).toBeVisible();
 });

@@ -64,25 +64,35 @@ test.describe("Opportunity stages", () => {
     await page.getByRole("textbox", { name: "Name", exact: true }).press("Escape");
     await expect(page.getByRole("textbox", { name: "Name", exact: true })).toHaveCount(0);
 
-    // Negotiation goes down into Done, then Prospect to the end of In progress.
+    // Negotiation goes down into Done, Prospect to the end of In progress, and Signed up
+    // past Negotiation into In progress.
     await dragWithKeys(page, "Negotiation", ["ArrowDown"]);
     await expect(stageNames(page, "In progress")).toHaveText(["Prospect", "Demo"]);
     await expect(stageNames(page, "Done")).toHaveText(["Negotiation", "Signed"]);
     await dragWithKeys(page, "Prospect", ["ArrowDown"]);
     await expect(stageNames(page, "In progress")).toHaveText(["Demo", "Prospect"]);
+    await dragWithKeys(page, "Signed", ["ArrowUp", "ArrowUp"]);
+    await expect(stageNames(page, "In progress")).toHaveText(["Demo", "Prospect", "Signed"]);
+    await expect(stageNames(page, "Done")).toHaveText(["Negotiation"]);
 
     await page.reload();
     await page.getByRole("button", { name: "Pipeline: Default" }).click();
     await page.getByRole("menuitemradio", { name: PIPELINE }).click();
-    await expect(stageNames(page, "In progress")).toHaveText(["Demo", "Prospect"]);
-    await expect(stageNames(page, "Done")).toHaveText(["Negotiation", "Signed"]);
+    await expect(stageNames(page, "In progress")).toHaveText(["Demo", "Prospect", "Signed"]);
+    await expect(stageNames(page, "Done")).toHaveText(["Negotiation"]);
 
     const cookie = await service.signIn("demo@example.com");
     const pipelines = await service.request("GET", "/opportunities/pipelines", { cookie });
     const pipeline = pipelines.body.find((p) => p.name === PIPELINE);
     const stages = await service.request("GET", `/opportunities/stages?pipelineId=${pipeline.id}`, { cookie });
-    const negotiation = stages.body.find((stage) => stage.name === "Negotiation");
-    expect([negotiation.isClosed, negotiation.isWon]).toEqual([true, false]);
+    const flags = (name) => {
+      const stage = stages.body.find((s) => s.name === name);
+      return [stage.isClosed, stage.isWon];
+    };
+    expect([flags("Negotiation"), flags("Signed")]).toEqual([
+      [true, false],
+      [false, false],
+    ]);
 
     await page.getByRole("button", { name: "Manage pipeline" }).click();
     await page.getByRole("menuitem", { name: "Delete" }).click();

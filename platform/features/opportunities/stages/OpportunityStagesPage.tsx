@@ -177,14 +177,15 @@ export function OpportunityStagesPage() {
   // strategy only shifts the rows and the move is made on the drop.
   const onDragOver = ({ active, over }: DragOverEvent) => {
     if (!over) return;
-    const translated = active.rect.current.translated;
-    const after = !!translated && translated.top > over.rect.top + over.rect.height / 2;
     setDrag((current) => {
       if (!current) return current;
       const from = groupOf(current.groups, active.id);
       const to = groupOf(current.groups, over.id);
       if (!from || !to || from === to) return current;
       movedAcross.current = true;
+      // Coming up from Done it is over the row above and goes after it; going down into Done,
+      // before the row below. From there the rows of its new group sort it as usual.
+      const after = from === "done";
       return { ...current, groups: moveStage(current.groups, String(active.id), String(over.id), after) };
     });
   };

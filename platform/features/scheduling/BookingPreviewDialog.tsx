@@ -1,19 +1,15 @@
 // What a customer would see on the booking page, from the editor's unsaved
 // values. Nothing is booked.
 import { useEffect, useMemo, useState } from "react";
-import { ChevronLeft, ChevronRight } from "lucide-react";
-import { parsePhoneNumberFromString } from "libphonenumber-js";
 import type { WeeklySchedule } from "@/components/weekly-schedule-editor";
-import { OptionPicker } from "@/components/facets/OptionPicker";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
-import { DatePicker } from "@/components/ui/date-picker";
 import { DialogShell } from "@/components/ui/form-dialog";
-import { Input } from "@/components/ui/input";
-import { Select } from "@/components/ui/select";
 import { TimezonePicker } from "@/features/settings/TimezonePicker";
+import { confirmationAnswers, requiredAnswered, type Answers } from "./booking-answers";
+import { BookingCalendar, DAYS, dateParts, longDate, shortDate, zoneLongName } from "./BookingCalendar";
+import { QuestionInputs } from "./QuestionInputs";
 import {
-  addDays,
   bookingWindow,
   firstAvailable,
   isBookableDate,
@@ -42,56 +38,6 @@ export interface PreviewInputs {
   timeFormat: ClockFormat;
 }
 
-type Answer = string | boolean | string[];
-
-const MONTHS = [
-  "January",
-  "February",
-  "March",
-  "April",
-  "May",
-  "June",
-  "July",
-  "August",
-  "September",
-  "October",
-  "November",
-  "December",
-];
-const DAYS = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
-
-const dateParts = (date: string) => date.split("-").map(Number) as [number, number, number];
-/** "Tuesday, March 3, 2026" */
-export const longDate = (date: string) => {
-  const [y, m, d] = dateParts(date);
-  return `${DAYS[weekdayOf(date)]}, ${MONTHS[m - 1]} ${d}, ${y}`;
-};
-/** "Tue, Mar 3" */
-export const shortDate = (date: string) => {
-  const [, m, d] = dateParts(date);
-  return `${DAYS[weekdayOf(date)]!.slice(0, 3)}, ${MONTHS[m - 1]!.slice(0, 3)} ${d}`;
-};
-
-/** Whether every required question has an answer: text not blank, a list not empty, a yes/no ticked. */
-export function requiredAnswered(questions: Question[], answers: Record<string, Answer>): boolean {
-  return questions
-    .filter((q) => q.required)
-    .every((q) => {
-      const a = answers[q.identifier];
-      if (q.inputType === "boolean") return a === true;
-      if (Array.isArray(a)) return a.length > 0;
-      return typeof a === "string" && a.trim() !== "";
-    });
-}
-
-function zoneLongName(timeZone: string, date: string): string {
-  const [y, m, d] = dateParts(date);
-  const parts = new Intl.DateTimeFormat("en-US", { timeZone, timeZoneName: "long" }).formatToParts(
-    new Date(Date.UTC(y, m - 1, d, 12)),
-  );
-  return parts.find((p) => p.type === "timeZoneName")?.value ?? timeZone;
-}
-
 export function BookingPreviewDialog(props: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
@@ -102,7 +48,7 @@ export function BookingPreviewDialog(props: {
   const [step, setStep] = useState<1 | 2 | 3>(1);
   const [date, setDate] = useState<string | null>(null);
   const [slot, setSlot] = useState<Slot | null>(null);
-  const [answers, setAnswers] = useState<Record<string, Answer>>({});
+  const [answers, setAnswers] = useState<Answers>({});
   const [format, setFormat] = useState<ClockFormat | null>(null);
   const [viewerZone, setViewerZone] = useState<string | null>(null);
   const [month, setMonth] = useState<string | null>(null);
@@ -187,7 +133,7 @@ export function BookingPreviewDialog(props: {
         <div className="min-w-0 flex-1">
           {step === 1 && (
             <div className="flex gap-6">
-              <Calendar
+              <BookingCalendar
                 month={month ?? window.today.slice(0, 7)}
                 onMonth={setMonth}
                 selected={date}
@@ -264,163 +210,21 @@ export function BookingPreviewDialog(props: {
   );
 }
 
-function Calendar(props: {
-  month: string;
-  onMonth: (month: string) => void;
-  selected: string | null;
-  bookable: (date: string) => boolean;
-  onSelect: (date: string) => void;
-}) {
-  const [y, m] = props.month.split("-").map(Number) as [number, number];
-  const first = `${props.month}-01`;
-  const lead = weekdayOf(first);
-  const daysInMonth = new Date(Date.UTC(y, m, 0)).getUTCDate();
-  const shift = (delta: number) => {
-    const d = new Date(Date.UTC(y, m - 1 + delta, 1));
-    props.onMonth(`${d.getUTCFullYear()}-${String(d.getUTCMonth() + 1).padStart(2, "0")}`);
-  };
-  return (
-    <div className="flex w-72 flex-col gap-2">
-      <div className="flex items-center justify-between">
-        <span className="text-sm font-medium">
-          {MONTHS[m - 1]} {y}
-        </span>
-        <div className="flex gap-1">
-          <Button variant="ghost" size="icon" aria-label="Previous month" onClick={() => shift(-1)}>
-            <ChevronLeft />
-          </Button>
-          <Button variant="ghost" size="icon" aria-label="Next month" onClick={() => shift(1)}>
-            <ChevronRight />
-          </Button>
-        </div>
-      </div>
-      <div role="grid" aria-label="Dates" className="grid grid-cols-7 gap-1 text-center text-sm">
-        {DAYS.map((d) => (
-          <span key={d} className="text-xs text-muted-foreground">
-            {d.slice(0, 2)}
-          </span>
-        ))}
-        {Array.from({ length: lead }, (_, i) => (
-          <span key={`lead-${i}`} />
-        ))}
-        {Array.from({ length: daysInMonth }, (_, i) => {
-          const date = addDays(first, i);
-          const ok = props.bookable(date);
-          return (
-            <button
-              key={date}
-              type="button"
-              disabled={!ok}
-              aria-label={longDate(date)}
-              aria-pressed={props.selected === date}
-              onClick={() => props.onSelect(date)}
-              className={cn(
-                "rounded-md py-1 disabled:text-muted-foreground disabled:opacity-40",
-                ok && "bg-accent font-medium",
-                props.selected === date && "bg-primary text-primary-foreground",
-              )}
-            >
-              {i + 1}
-            </button>
-          );
-        })}
-      </div>
-    </div>
-  );
-}
-
 function QuestionsStep(props: {
   questions: Question[];
-  answers: Record<string, Answer>;
-  onAnswers: (answers: Record<string, Answer>) => void;
+  answers: Answers;
+  onAnswers: (answers: Answers) => void;
   onBack: () => void;
   onContinue: () => void;
 }) {
-  const set = (id: string, value: Answer) => props.onAnswers({ ...props.answers, [id]: value });
   return (
     <div className="flex flex-col gap-4">
-      {props.questions.map((q) => {
-        const id = `preview-${q.identifier}`;
-        const value = props.answers[q.identifier];
-        const title = (
-          <label htmlFor={id} className="text-sm font-medium">
-            {q.label}
-            {q.required && " *"}
-          </label>
-        );
-        if (q.inputType === "boolean")
-          return (
-            <div key={q.identifier} className="flex items-center gap-2">
-              <input
-                id={id}
-                type="checkbox"
-                checked={value === true}
-                onChange={(e) => set(q.identifier, e.target.checked)}
-              />
-              {title}
-            </div>
-          );
-        if (q.inputType === "single_select" || q.inputType === "multi_select") {
-          const multi = q.inputType === "multi_select";
-          const chosen = Array.isArray(value) ? value : typeof value === "string" && value ? [value] : [];
-          return (
-            <div key={q.identifier} className="flex flex-col gap-1">
-              {title}
-              {q.options.length === 0 ? (
-                <p className="text-sm text-muted-foreground">No options configured</p>
-              ) : multi ? (
-                <OptionPicker
-                  id={id}
-                  multiple
-                  options={q.options}
-                  value={chosen}
-                  onChange={(next) => set(q.identifier, Array.isArray(next) ? next : next ? [next] : [])}
-                  placeholder="Select options..."
-                />
-              ) : (
-                <Select
-                  id={id}
-                  value={chosen[0] ?? ""}
-                  onValueChange={(next) => set(q.identifier, next)}
-                  options={q.options.map((o) => ({ value: o.value, label: o.label }))}
-                  placeholder="Select an option"
-                />
-              )}
-            </div>
-          );
-        }
-        if (q.inputType === "date" || q.inputType === "datetime")
-          return (
-            <div key={q.identifier} className="flex flex-col gap-1">
-              {title}
-              <DatePicker
-                id={id}
-                withTime={q.inputType === "datetime"}
-                value={typeof value === "string" ? value : ""}
-                onChange={(next) => set(q.identifier, next)}
-                placeholder={q.placeholder ?? undefined}
-              />
-            </div>
-          );
-        const inputType = {
-          email: "email",
-          telephone: "tel",
-          number: "number",
-          time: "time",
-        }[q.inputType as string];
-        return (
-          <div key={q.identifier} className="flex flex-col gap-1">
-            {title}
-            <Input
-              id={id}
-              type={inputType ?? "text"}
-              placeholder={q.placeholder ?? undefined}
-              value={typeof value === "string" ? value : ""}
-              onChange={(e) => set(q.identifier, e.target.value)}
-            />
-          </div>
-        );
-      })}
+      <QuestionInputs
+        questions={props.questions}
+        answers={props.answers}
+        onAnswers={props.onAnswers}
+        idPrefix="preview"
+      />
       <div className="flex justify-between">
         <Button variant="outline" onClick={props.onBack}>
           Back
@@ -433,31 +237,10 @@ function QuestionsStep(props: {
   );
 }
 
-/** The answers shown on the confirmation: text-like and select answers that are not empty. */
-export function confirmationAnswers(questions: Question[], answers: Record<string, Answer>) {
-  const shown: { label: string; value: string }[] = [];
-  for (const q of questions) {
-    const a = answers[q.identifier];
-    if (q.inputType === "text" || q.inputType === "email" || q.inputType === "telephone") {
-      if (typeof a !== "string" || !a.trim()) continue;
-      const value = q.inputType === "telephone" ? (parsePhoneNumberFromString(a, "US")?.formatInternational() ?? a) : a;
-      shown.push({ label: q.label, value });
-    } else if (q.inputType === "single_select" || q.inputType === "multi_select") {
-      const values = Array.isArray(a) ? a : typeof a === "string" && a ? [a] : [];
-      if (values.length === 0) continue;
-      shown.push({
-        label: q.label,
-        value: values.map((v) => q.options.find((o) => o.value === v)?.label ?? v).join(", "),
-      });
-    }
-  }
-  return shown;
-}
-
 function Confirmation(props: {
   inputs: PreviewInputs;
   questions: Question[];
-  answers: Record<string, Answer>;
+  answers: Answers;
   when: string;
   time: string;
   onClose: () => void;

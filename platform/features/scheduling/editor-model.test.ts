@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultWeeklySchedule, emptyWeeklySchedule, scheduleToRules } from "@/components/weekly-schedule-editor";
 import { partialSaveMessage, scheduleChanged } from "./AppointmentTypeEditorPage";
-import { confirmationAnswers, requiredAnswered } from "./BookingPreviewDialog";
+import { confirmationAnswers, requiredAnswered } from "./booking-answers";
 import {
   advisorCandidates,
   filterTypes,

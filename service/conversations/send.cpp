@@ -77,6 +77,8 @@ std::string checkRecipientOf(api::App& app, const std::string& ws, const std::st
 
 Written writeOutgoing(api::App& app, store::Db::Tx& tx, const store::Actor& actor, const Outgoing& out) {
   const auto& ws = actor.workspaceId;
+  // One moment for the message, its records and their activities.
+  StoryTime moment(nowMs());
   std::string at = isoNow();
   auto history = app.records.list(ws, "conversationMessage", "conversationId", out.conversationId);
   int64_t sequence = 0;

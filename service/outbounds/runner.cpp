@@ -502,6 +502,18 @@ std::vector<json::object> dueRecipients(api::App& app, const std::string& ws, co
   return rows;
 }
 
+// Whether every recipient of the outbound is done with: it has some, and none waits for a step.
+bool finished(api::App& app, const std::string& outboundId) {
+  auto& st = app.db.prepare(
+      "SELECT EXISTS (SELECT 1 FROM outbound_recipients WHERE \"outboundId\" = ?1 AND \"deletedAt\" IS NULL),"
+      " EXISTS (SELECT 1 FROM outbound_recipients WHERE \"outboundId\" = ?1 AND \"deletedAt\" IS NULL AND"
+      " \"status\" IN ('pending', 'in_progress'))");
+  st.bindAll(outboundId);
+  bool done = st.step() && st.getInt(0) == 1 && st.getInt(1) == 0;
+  st.reset();
+  return done;
+}
+
 void runOutbound(api::App& app, const std::string& ws, const std::string& outboundId, int64_t now,
                  const RunnerOptions& o, PassReport& report, std::map<std::string, std::string>& countries) {
   store::Actor actor{ws, std::nullopt};
@@ -517,6 +529,11 @@ void runOutbound(api::App& app, const std::string& ws, const std::string& outbou
     ++report.published;
   }
   if (text(*outbound, "status") != "published") return;
+  if (text(*outbound, "startedAt").empty()) {
+    store::Db::Tx tx(app.db);
+    outbound = app.records.update(tx, actor, "outbound", outboundId, {{"startedAt", isoFromMs(now)}});
+    tx.commit();
+  }
 
   auto state = runStateOf(app.db, outboundId);
   const std::string autoAdd = text(*outbound, "autoAddContacts");
@@ -540,7 +557,15 @@ void runOutbound(api::App& app, const std::string& ws, const std::string& outbou
   if (senders.empty()) return;  // nothing to send from: the recipients wait for a channel
 
   auto due = dueRecipients(app, ws, outboundId, now, o.evaluateBatch);
-  if (due.empty()) return;
+  // Without auto-add, an outbound whose every recipient is done with is complete (it stays live for replies).
+  auto markCompleted = [&] {
+    if (state.selecting || autoAdd != "none" || !text(*outbound, "completedAt").empty() || !finished(app, outboundId))
+      return;
+    store::Db::Tx tx(app.db);
+    app.records.update(tx, actor, "outbound", outboundId, {{"completedAt", isoFromMs(now)}});
+    tx.commit();
+  };
+  if (due.empty()) return markCompleted();
   auto [country, fresh] = countries.try_emplace(ws);
   if (fresh) country->second = channels::workspaceCountry(app.records, ws);
   std::string topic = text(*outbound, "name");
@@ -600,13 +625,19 @@ void runOutbound(api::App& app, const std::string& ws, const std::string& outbou
       at += n;
     }
   }
-  if (static_cast<int64_t>(due.size()) == o.evaluateBatch && !stopped) report.more = true;
+  if (static_cast<int64_t>(due.size()) == o.evaluateBatch && !stopped)
+    report.more = true;
+  else if (!stopped)
+    markCompleted();
 }
 
 void tick(api::App& app, std::shared_ptr<const RunnerOptions> options) {
   bool more = false;
   try {
-    more = runPass(app, nowMs(), *options).more;
+    // The pass's records carry its moment, so a touch and its message agree on when.
+    int64_t now = nowMs();
+    StoryTime moment(now);
+    more = runPass(app, now, *options).more;
   } catch (const std::exception& e) {
     std::cerr << "[runner] " << e.what() << std::endl;
   }

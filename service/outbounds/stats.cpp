@@ -24,11 +24,12 @@ struct Counts {
   std::map<std::string, int64_t> byStatus;
 };
 
-// One pass over the recipients' stats index: every figure but the meetings.
+// Every figure but the meetings, from the recipients' counts by status (see
+// outbounds::createTables): a few rows per outbound, however many recipients.
 Counts countRecipients(api::App& app, const char* column, const std::string& value) {
-  auto& st = app.db.prepare(std::string("SELECT \"status\", count(*), count(\"sentAt\"), count(\"lastReplyAt\") FROM "
-                                        "outbound_recipients WHERE \"") +
-                            column + "\" = ? AND \"deletedAt\" IS NULL GROUP BY \"status\"");
+  auto& st = app.db.prepare(std::string("SELECT status, sum(recipients), sum(contacted), sum(responded) FROM "
+                                        "outbound_recipient_counts WHERE ") +
+                            column + " = ? GROUP BY status HAVING sum(recipients) > 0");
   st.bindAll(value);
   Counts c;
   while (st.step()) {
@@ -146,25 +147,21 @@ json::array dailyActivity(api::App& app, const std::string& ws, const std::strin
   // A contact hears at most one message of an outbound a day (its steps are
   // days apart), so the day's touches are the day's distinct contacts.
   static_assert(kFollowUpAfterMs >= kDayMs + kHourMs, "one touch per contact and day");
-  auto& st = app.db.prepare(
-      "SELECT quarter, touches FROM outbound_touch_quarters WHERE outboundId = ? AND quarter >= ? AND quarter <= ?"
-      " ORDER BY quarter");
-  st.bindAll(outboundId, from / kQuarterMs, now / kQuarterMs);
   std::vector<std::pair<std::string, int64_t>> days;
-  size_t span = 0;
-  int64_t dayStart = 0, dayEnd = 0;  // the local day the last quarter fell on, as UTC instants
-  while (st.step()) {
-    int64_t at = st.getInt(0) * kQuarterMs;
-    if (days.empty() || at >= dayEnd || at < dayStart) {
-      while (span + 1 < spans.size() && at >= spans[span].to) ++span;
-      int64_t local = at + spans[span].offset;
-      int64_t localDay = (local >= 0 ? local : local - kDayMs + 1) / kDayMs * kDayMs;
-      dayStart = localDay - spans[span].offset;
-      dayEnd = dayStart + kDayMs;
-      std::string key = isoFromMs(localDay).substr(0, 10);
+  for (auto& span : spans) {
+    int64_t first = std::max(span.from, from), last = std::min(span.to, now + 1);  // [first, last)
+    if (first >= last) continue;
+    auto& st = app.db.prepare(
+        "SELECT (quarter * ? + ?) / ? AS day, sum(touches) FROM outbound_touch_quarters"
+        " WHERE outboundId = ? AND quarter >= ? AND quarter < ? GROUP BY day ORDER BY day");
+    st.bindAll(kQuarterMs, span.offset, kDayMs, outboundId, (first + kQuarterMs - 1) / kQuarterMs,
+               (last + kQuarterMs - 1) / kQuarterMs);
+    while (st.step()) {
+      std::string key = isoFromMs(st.getInt(0) * kDayMs).substr(0, 10);
+      // A day split by a change of offset adds its two halves.
       if (days.empty() || days.back().first != key) days.emplace_back(key, 0);
+      days.back().second += st.getInt(1);
     }
-    days.back().second += st.getInt(1);
   }
   json::array out;
   out.reserve(days.size());

@@ -51,17 +51,57 @@ void createTables(store::Db& db) {
       "CREATE TABLE IF NOT EXISTS outbound_runs ("
       " outboundId TEXT PRIMARY KEY, workspaceId TEXT NOT NULL, selectedAt INTEGER, selecting INTEGER NOT NULL "
       "DEFAULT 0) WITHOUT ROWID;"
-      // The statistics read every recipient of an outbound (or a workspace) by
-      // status from these alone; the runner finds who is due by the second.
-      "CREATE INDEX IF NOT EXISTS outbound_recipients_stats ON outbound_recipients"
-      " (\"outboundId\", \"status\", \"sentAt\", \"lastReplyAt\") WHERE \"deletedAt\" IS NULL;"
-      "CREATE INDEX IF NOT EXISTS outbound_recipients_workspace_stats ON outbound_recipients"
-      " (\"workspaceId\", \"status\", \"sentAt\", \"lastReplyAt\") WHERE \"deletedAt\" IS NULL;"
+      // The runner finds who is due by the second, and whether a contact is a recipient already.
+      "DROP INDEX IF EXISTS outbound_recipients_stats;"
+      "DROP INDEX IF EXISTS outbound_recipients_workspace_stats;"
       "CREATE INDEX IF NOT EXISTS outbound_recipients_due ON outbound_recipients"
       " (\"outboundId\", \"nextEvaluateAt\") WHERE \"deletedAt\" IS NULL AND \"status\" IN ('pending', "
       "'in_progress');"
       "CREATE INDEX IF NOT EXISTS outbound_recipients_contact_of ON outbound_recipients"
       " (\"outboundId\", \"contactId\") WHERE \"deletedAt\" IS NULL;");
+  // The recipients of each outbound by status, with how many of them were
+  // contacted and answered: kept by the database itself on every change of a
+  // recipient, whichever code writes it, so the figures read a few rows
+  // instead of every recipient. Rebuilt from the recipients at each start.
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS outbound_recipient_counts ("
+      " outboundId TEXT NOT NULL, status TEXT NOT NULL, workspaceId TEXT NOT NULL, recipients INTEGER NOT NULL,"
+      " contacted INTEGER NOT NULL, responded INTEGER NOT NULL, PRIMARY KEY (outboundId, status)) WITHOUT ROWID;"
+      "CREATE INDEX IF NOT EXISTS outbound_recipient_counts_workspace ON outbound_recipient_counts (workspaceId);"
+      "DROP TRIGGER IF EXISTS outbound_recipients_count_insert;"
+      "DROP TRIGGER IF EXISTS outbound_recipients_count_update;"
+      "DROP TRIGGER IF EXISTS outbound_recipients_count_delete;"
+      "CREATE TRIGGER outbound_recipients_count_insert AFTER INSERT ON outbound_recipients"
+      " WHEN NEW.\"deletedAt\" IS NULL BEGIN"
+      "  INSERT INTO outbound_recipient_counts VALUES (NEW.\"outboundId\", NEW.\"status\", NEW.\"workspaceId\", 1,"
+      "   NEW.\"sentAt\" IS NOT NULL, NEW.\"lastReplyAt\" IS NOT NULL)"
+      "  ON CONFLICT (outboundId, status) DO UPDATE SET recipients = recipients + 1,"
+      "   contacted = contacted + excluded.contacted, responded = responded + excluded.responded;"
+      " END;"
+      "CREATE TRIGGER outbound_recipients_count_update AFTER UPDATE OF \"status\", \"sentAt\", \"lastReplyAt\","
+      " \"deletedAt\", \"outboundId\" ON outbound_recipients BEGIN"
+      "  UPDATE outbound_recipient_counts SET recipients = recipients - 1,"
+      "   contacted = contacted - (OLD.\"sentAt\" IS NOT NULL), responded = responded - (OLD.\"lastReplyAt\" IS NOT "
+      "NULL)"
+      "   WHERE OLD.\"deletedAt\" IS NULL AND outboundId = OLD.\"outboundId\" AND status = OLD.\"status\";"
+      "  INSERT INTO outbound_recipient_counts SELECT NEW.\"outboundId\", NEW.\"status\", NEW.\"workspaceId\", 1,"
+      "   NEW.\"sentAt\" IS NOT NULL, NEW.\"lastReplyAt\" IS NOT NULL WHERE NEW.\"deletedAt\" IS NULL"
+      "  ON CONFLICT (outboundId, status) DO UPDATE SET recipients = recipients + 1,"
+      "   contacted = contacted + excluded.contacted, responded = responded + excluded.responded;"
+      " END;"
+      "CREATE TRIGGER outbound_recipients_count_delete AFTER DELETE ON outbound_recipients"
+      " WHEN OLD.\"deletedAt\" IS NULL BEGIN"
+      "  UPDATE outbound_recipient_counts SET recipients = recipients - 1,"
+      "   contacted = contacted - (OLD.\"sentAt\" IS NOT NULL), responded = responded - (OLD.\"lastReplyAt\" IS NOT "
+      "NULL)"
+      "   WHERE outboundId = OLD.\"outboundId\" AND status = OLD.\"status\";"
+      " END;"
+      "BEGIN;"
+      "DELETE FROM outbound_recipient_counts;"
+      "INSERT INTO outbound_recipient_counts SELECT \"outboundId\", \"status\", \"workspaceId\", count(*),"
+      " count(\"sentAt\"), count(\"lastReplyAt\") FROM outbound_recipients WHERE \"deletedAt\" IS NULL"
+      " GROUP BY \"outboundId\", \"status\";"
+      "COMMIT;");
 }
 
 bool recordTouch(store::Db& db, const Touch& t) {

@@ -249,6 +249,7 @@ TEST_F(RunnerFixture, TheOutreachLimitHoldsFollowUpsBackUntilThePeriodAllowsThem
     }
     EXPECT_EQ(sent, c.sendDays);
     EXPECT_EQ(text(recipientOf(id, person), "status"), "completed") << "the sequence ends after its last step";
+    EXPECT_FALSE(text(get("outbound", id), "completedAt").empty()) << "and the outbound with its last recipient";
     EXPECT_EQ(emailsTo(person), 3u);
     change("outbound", id, {{"status", "archived"}});
   }
@@ -486,7 +487,11 @@ TEST_F(RunnerFixture, FiguresAndDailyKeysFollowTheWorkspacesZone) {
   for (auto& item : outbounds::statusBreakdown(*app, ws, id))
     breakdown[item.at("status").as_string()] = item.at("count");
   EXPECT_EQ(breakdown, (json::object{{"in_progress", 4}, {"unreachable", 1}}));
-  (void)skipped;
+  store::Db::Tx removal(app->db);
+  app->records.remove(removal, {ws, std::nullopt}, "outboundRecipient", text(recipientOf(id, skipped), "id"));
+  removal.commit();
+  EXPECT_EQ(outbounds::outboundStats(*app, ws, id).at("totalRecipients"), json::value(4)) << "a removed recipient";
+  EXPECT_EQ(outbounds::statusBreakdown(*app, ws, id).size(), 1u);
 }
 
 TEST(OutboundZones, DateKeysAndOffsetsAreTheWallClocks) {
@@ -495,6 +500,25 @@ TEST(OutboundZones, DateKeysAndOffsetsAreTheWallClocks) {
   EXPECT_EQ(outbounds::zoneOffsetMs("Asia/Kolkata", 0), 330 * 60'000);
   EXPECT_EQ(outbounds::zoneOffsetMs("America/New_York", at("2026-07-01T12:00:00Z")), -4 * kHour);
   EXPECT_EQ(outbounds::zoneOffsetMs("Pacific/Kiritimati", 1'800'000'000'000), 14 * kHour);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunnerFixture, AnOutboundsWrittenPastFillsItsYearAndFigures) {
+  auto id = outbound();
+  std::vector<std::string> people;
+  for (int i = 0; i < 60; ++i) people.push_back(contact("Ana", ("past" + std::to_string(i) + "@example.com").c_str()));
+  store::Db::Tx tx(app->db);
+  EXPECT_EQ(outbounds::seedHistory(*app, tx, {ws, std::nullopt}, id, people, 90), 60);
+  tx.commit();
+  auto stats = outbounds::outboundStats(*app, ws, id);
+  EXPECT_EQ(stats.at("totalRecipients"), json::value(60));
+  EXPECT_GT(stats.at("contacted").to_number<int64_t>(), 30);
+  auto daily = outbounds::dailyActivity(*app, ws, id, nowMs());
+  EXPECT_GT(daily.size(), 20u);
+  EXPECT_LT(std::string(daily.front().at("date").as_string()), isoFromMs(nowMs() - 60 * kDay).substr(0, 10));
 }
 
 }  // namespace

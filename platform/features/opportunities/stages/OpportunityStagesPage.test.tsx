@@ -387,6 +387,7 @@ describe("Opportunity stages screen", () => {
 
     screen.getByRole("button", { name: "Reorder Lead" }).focus();
     await user.keyboard(" ");
+    expect(screen.getByRole("status")).toHaveTextContent("Picked up Lead.");
     await user.keyboard("{ArrowDown}");
     await user.keyboard(" ");
 

@@ -10,10 +10,12 @@ import {
   useDroppable,
   useSensor,
   useSensors,
+  type Announcements,
   type CollisionDetection,
   type DragEndEvent,
   type DragMoveEvent,
   type KeyboardCoordinateGetter,
+  type UniqueIdentifier,
   type DragOverEvent,
   type DragStartEvent,
 } from "@dnd-kit/core";
@@ -35,6 +37,7 @@ import {
   GROUP_IDS,
   groupClosed,
   groupOf,
+  isGroupId,
   moveStage,
   planStageReorder,
   stageGroupsOf,
@@ -199,6 +202,18 @@ export function OpportunityStagesPage() {
 
   const activeStage = drag ? stages.find((stage) => stage.id === drag.activeId) : undefined;
 
+  // What a screen reader hears while a stage is dragged: names, never ids.
+  const nameOf = (id: UniqueIdentifier | undefined) =>
+    isGroupId(id) ? GROUP_TITLES[id] : (stages.find((stage) => stage.id === id)?.name ?? "");
+  const announcements: Announcements = {
+    onDragStart: ({ active }) => `Picked up ${nameOf(active.id)}.`,
+    onDragOver: ({ active, over }) =>
+      over && over.id !== active.id ? `${nameOf(active.id)} is over ${nameOf(over.id)}.` : undefined,
+    onDragEnd: ({ active, over }) =>
+      over ? `${nameOf(active.id)} was dropped.` : `${nameOf(active.id)} was put back.`,
+    onDragCancel: ({ active }) => `Dragging was cancelled. ${nameOf(active.id)} was put back.`,
+  };
+
   return (
     <div className="mx-auto flex max-w-4xl flex-col gap-6 p-6">
       <SettingsPageHeader
@@ -230,6 +245,7 @@ export function OpportunityStagesPage() {
           onDragOver={onDragOver}
           onDragEnd={onDragEnd}
           onDragCancel={() => setDrag(null)}
+          accessibility={{ announcements }}
         >
           {GROUP_IDS.map((group) => (
             <SettingsSection

@@ -34,6 +34,7 @@ import {
   stagesQuery,
 } from "@/features/opportunities/opportunities-list";
 import { loadConversation, loadInboxConversations, loadOutboundConversations } from "@/features/conversations/loaders";
+import { isPublicPath } from "@/features/booking/public-path";
 import { homeViewPath } from "./home-view";
 import { resolveActiveWorkspace } from "./workspace";
 import { RootLayout } from "./layout/RootLayout";
@@ -53,10 +54,24 @@ declare module "@tanstack/react-router" {
 const placeholder = lazyRouteComponent(() => import("@/features/placeholder/PlaceholderScreen"));
 
 const rootRoute = createRootRouteWithContext<RouterContext>()({
-  beforeLoad: async ({ context }) => {
+  beforeLoad: async ({ context, location }) => {
+    // A public page is opened by visitors: nobody's session is asked for there.
+    if (isPublicPath(location.pathname)) return;
     await context.queryClient.ensureQueryData(queries.session.get());
   },
   component: RootLayout,
+});
+
+// ---- public: no sign-in, no sidebar, no local store ----
+const PublicBookingPage = lazyRouteComponent(() => import("@/features/booking/PublicBookingPage"), "PublicBookingPage");
+const bookingRoute = createRoute({
+  getParentRoute: () => rootRoute,
+  path: "book/$workspaceSlug/$typeSlug",
+  staticData: { title: "Book" },
+  component: function BookingScreen() {
+    const { workspaceSlug, typeSlug } = bookingRoute.useParams();
+    return <PublicBookingPage workspaceSlug={workspaceSlug} typeSlug={typeSlug} />;
+  },
 });
 
 // ---- signed out ----
@@ -222,7 +237,12 @@ const schedulesRoute = createRoute({
   path: "schedules",
   validateSearch: schedulesSearch,
   staticData: { title: "Schedules" },
-  component: placeholder,
+  loader: ({ context }) => {
+    void context.queryClient.prefetchQuery(queries.appointmentTypes.get());
+    void context.queryClient.prefetchQuery(queries.preferences.getWorkspaceDefaults());
+    void context.queryClient.prefetchQuery(queries.workspaceUsers.get());
+  },
+  component: lazyRouteComponent(() => import("@/features/scheduling/calendar/SchedulesPage"), "SchedulesPage"),
 });
 const outboundsRoute = createRoute({
   getParentRoute: toMain,
@@ -520,6 +540,7 @@ const knowledgeBaseRoute = settingsScreen(
 const importHistoryRoute = settingsScreen("import-history", "Import history");
 
 export const routeTree = rootRoute.addChildren([
+  bookingRoute,
   signedOutRoute.addChildren([signInRoute, signUpRoute]),
   signedInRoute.addChildren([
     homeRoute,

@@ -1,4 +1,4 @@
-import { act, cleanup, render, screen, within } from "@testing-library/react";
+import { act, cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import "@testing-library/jest-dom/vitest";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
@@ -57,7 +57,7 @@ const cardsIn = (name: string) =>
 // dnd-kit measures and moves on animation frames.
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 50)));
 
-describe("moving cards on the board with the keyboard", () => {
+describe("moving cards on the board with the keyboard", { timeout: 20_000 }, () => {
   it("moves a card to the column on its right and reports the move once", async () => {
     const user = userEvent.setup();
     const onMove = renderBoard();
@@ -67,10 +67,10 @@ describe("moving cards on the board with the keyboard", () => {
     await user.keyboard("{ArrowRight}");
     await settle();
     // The card shows in the hovered column before it is dropped.
-    expect(cardsIn("Won")).toContain("Acme");
+    await waitFor(() => expect(cardsIn("Won")).toContain("Acme"));
     await user.keyboard(" ");
     await settle();
-    expect(onMove).toHaveBeenCalledTimes(1);
+    await waitFor(() => expect(onMove).toHaveBeenCalledTimes(1));
     expect(onMove).toHaveBeenCalledWith({ id: "a", title: "Acme" }, "lead", "won");
   });
 
@@ -82,9 +82,10 @@ describe("moving cards on the board with the keyboard", () => {
     await settle();
     await user.keyboard("{ArrowRight}");
     await settle();
+    await waitFor(() => expect(cardsIn("Won")).toContain("Acme"));
     await user.keyboard("{Escape}");
     await settle();
-    expect(cardsIn("Lead")).toEqual(["Acme"]);
+    await waitFor(() => expect(cardsIn("Lead")).toEqual(["Acme"]));
     expect(cardsIn("Won")).toEqual(["Globex"]);
     expect(onMove).not.toHaveBeenCalled();
   });

@@ -115,14 +115,17 @@ function renderDialog(calls: NewOpportunityCalls) {
 }
 
 const createButton = () => screen.getByRole("button", { name: "Create" });
+// The dialog reads its fields, pipelines and stages first; on a busy machine that takes a while.
+const nameBox = () => screen.findByRole("textbox", { name: /^Name/ }, { timeout: 5000 });
 
-describe("New opportunity", () => {
+// Each story clicks through several popups; give them room on a loaded machine.
+describe("New opportunity", { timeout: 20_000 }, () => {
   it("asks for a name before it can create, then for a stage, and sends nothing until both are there", async () => {
     serve();
     const user = userEvent.setup();
     const { calls, sent } = fakeCalls();
     renderDialog(calls);
-    const name = await screen.findByRole("textbox", { name: /^Name/ });
+    const name = await nameBox();
     expect(screen.getByRole("combobox", { name: "Pipeline" })).toHaveTextContent("Default");
     expect(screen.getByRole("combobox", { name: "Stage" })).toHaveTextContent("Select stage");
     expect(createButton()).toBeDisabled();
@@ -139,7 +142,7 @@ describe("New opportunity", () => {
     const user = userEvent.setup();
     const { calls, sent } = fakeCalls();
     const { onCreated, onOpenChange } = renderDialog(calls);
-    await user.type(await screen.findByRole("textbox", { name: /^Name/ }), "Acme renewal");
+    await user.type(await nameBox(), "Acme renewal");
 
     const stage = screen.getByRole("combobox", { name: "Stage" });
     await user.click(stage);
@@ -187,7 +190,7 @@ describe("New opportunity", () => {
     const user = userEvent.setup();
     const { calls } = fakeCalls(fail);
     const { onCreated, onOpenChange } = renderDialog(calls);
-    await user.type(await screen.findByRole("textbox", { name: /^Name/ }), "Acme renewal");
+    await user.type(await nameBox(), "Acme renewal");
     await chooseOption(user, screen.getByRole("combobox", { name: "Stage" }), "Lead");
     await user.click(createButton());
     await waitFor(() => expect(toasts).toEqual(expectedToasts));

@@ -7,6 +7,7 @@ import "./styles.css";
 // Settings are validated on import; an invalid build stops here and nothing renders.
 import { env } from "./env";
 import { prewarmStore, sessionLikely } from "@/db/boot";
+import { isPublicPath } from "@/features/booking/public-path";
 import { authClient } from "./auth/auth-client";
 import { queryClient } from "./query-client";
 import { createAppRouter } from "./router";
@@ -14,7 +15,8 @@ import { startPagePerformanceLog } from "./telemetry";
 import { ThemeProvider, useTheme } from "./theme";
 
 // The store's engine takes seconds to fetch and compile: start it before anything renders.
-if (env.PUBLIC_ENABLE_SYNC && sessionLikely()) prewarmStore();
+// A public page (a booking link) never opens the store, even in a browser that signed in.
+if (env.PUBLIC_ENABLE_SYNC && sessionLikely() && !isPublicPath(location.pathname)) prewarmStore();
 
 const router = createAppRouter({ queryClient, authClient });
 startPagePerformanceLog();

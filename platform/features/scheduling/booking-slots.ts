@@ -125,7 +125,7 @@ export function instantOfWallTime(date: string, time: string, timeZone: string):
 
 export type ClockFormat = "12h" | "24h";
 
-function formatClock(time: string, format: ClockFormat): string {
+export function formatClock(time: string, format: ClockFormat): string {
   if (format === "24h") return time;
   const minutes = minutesOfDay(time);
   const h = Math.floor(minutes / 60);

@@ -31,8 +31,9 @@ afterEach(() => {
 afterAll(() => server.close());
 
 const offer = (busy: unknown[] = []) => ({
+  now: "2026-03-02T13:00:00.000Z",
   workspace: { name: "Demo Workspace", timeZone: "America/Toronto" },
-  appointmentType: {
+  type: {
     title: "Bike fitting",
     description: "We set up your bike.",
     duration: 30,
@@ -41,13 +42,20 @@ const offer = (busy: unknown[] = []) => ({
     bufferAfter: 0,
     minimumNotice: 60,
     maxAdvanceDays: 30,
-    questions: [
-      { identifier: "model", label: "Bike model", inputType: "text", required: true, enabled: true, sortOrder: 0 },
-    ],
   },
-  rules: [{ days: [2], startTime: "09:00", endTime: "10:00", isActive: true }],
+  questions: [
+    {
+      identifier: "model",
+      label: "Bike model",
+      inputType: "text",
+      required: true,
+      placeholder: null,
+      configJson: null,
+    },
+  ],
+  availabilityRules: [{ days: [2], startTime: "09:00", endTime: "10:00" }],
   exceptions: [],
-  busy,
+  advisors: [{ busy }],
 });
 
 function renderPage() {

@@ -96,8 +96,8 @@ function BookingFlow(props: { offer: BookingOffer; workspaceSlug: string; typeSl
   const [notice, setNotice] = useState<string | null>(null);
   const [booked, setBooked] = useState<BookingConfirmation | null>(null);
   // Read once per answer from the service, so the offered times do not drift while the page is open.
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => setNow(Date.now()), [offer]);
+  const [now, setNow] = useState(() => Date.now() + offer.clockOffset);
+  useEffect(() => setNow(Date.now() + offer.clockOffset), [offer]);
 
   const byDate = useMemo(() => slotsByVisitorDate(offeredSlots(offer.settings, now), zone), [offer, now, zone]);
   const firstDate = byDate.keys().next().value ?? null;

@@ -11,6 +11,8 @@ export interface BookingOffer {
   title: string;
   description: string | null;
   questions: Question[];
+  /** How far the service's clock, which decides the notice, is ahead of this one's. */
+  clockOffset: number;
   settings: OfferSettings;
 }
 
@@ -37,44 +39,36 @@ const instant = (v: unknown) => (v instanceof Date ? v.getTime() : typeof v === 
 // The response reader turns ISO instants into dates; an exception's date stays a calendar day.
 const calendarDay = (v: unknown) => (v instanceof Date ? v.toISOString().slice(0, 10) : String(v ?? "").slice(0, 10));
 
-/** Busy time as spans per advisor; spans the service did not attribute count as one advisor's. */
-function busySpans(value: unknown): BusySpan[] {
-  const spans: BusySpan[] = [];
-  asArray(value).forEach((entry, index) => {
-    const nested = entry.blocks ?? entry.busy;
-    if (Array.isArray(nested)) {
-      const advisor = String(entry.advisor ?? entry.workspaceUserId ?? `advisor-${index}`);
-      for (const block of asArray(nested))
-        spans.push({ start: instant(block.start), end: instant(block.end), advisor });
-    } else {
-      const advisor = String(entry.advisor ?? entry.workspaceUserId ?? "");
-      spans.push({ start: instant(entry.start), end: instant(entry.end), advisor });
-    }
-  });
-  return spans.filter((s) => s.end > s.start);
+/** Each advisor's busy time, told apart by position: the service names nobody. */
+function busySpans(advisors: Raw[]): BusySpan[] {
+  return advisors
+    .flatMap((advisor, index) =>
+      asArray(advisor.busy).map((block) => ({
+        start: instant(block.start),
+        end: instant(block.end),
+        advisor: String(index),
+      })),
+    )
+    .filter((s) => s.end > s.start);
 }
 
 /** The service's answer as the page uses it: the type's settings with the workspace's zone. */
 export function readOffer(data: unknown): BookingOffer {
   const root = asObject(data);
   const workspace = asObject(root.workspace);
-  const type = asObject(root.appointmentType);
-  const duration = asNumber(type.duration, 30);
+  const type = asObject(root.type);
   const interval = type.slotInterval;
-  const stored = asArray(type.questions).map((q) => ({
-    ...q,
-    configJson: q.configJson ?? { options: Array.isArray(q.options) ? q.options : [] },
-  })) as unknown as StoredQuestion[];
-  const busy = busySpans(root.busy);
-  const advisors = asNumber(type.advisorCount ?? root.advisorCount, new Set(busy.map((b) => b.advisor)).size || 1);
+  const advisors = asArray(root.advisors);
+  const serviceNow = instant(root.now);
   return {
     workspaceName: String(workspace.name ?? ""),
     title: String(type.title ?? ""),
     description: typeof type.description === "string" && type.description.trim() ? type.description : null,
-    questions: questionsOf(stored).filter((q) => q.enabled),
+    questions: questionsOf(asArray(root.questions) as unknown as StoredQuestion[]).filter((q) => q.enabled),
+    clockOffset: Number.isFinite(serviceNow) ? serviceNow - Date.now() : 0,
     settings: {
-      schedule: rulesToSchedule(asArray(root.rules) as unknown as AvailabilityRule[]),
-      duration,
+      schedule: rulesToSchedule(asArray(root.availabilityRules) as unknown as AvailabilityRule[]),
+      duration: asNumber(type.duration, 30),
       slotInterval: typeof interval === "number" && interval > 0 ? interval : null,
       minimumNotice: asNumber(type.minimumNotice, 0),
       maxAdvanceDays: asNumber(type.maxAdvanceDays, 60),
@@ -87,8 +81,8 @@ export function readOffer(data: unknown): BookingOffer {
         startTime: typeof e.startTime === "string" ? e.startTime : null,
         endTime: typeof e.endTime === "string" ? e.endTime : null,
       })),
-      busy,
-      advisorCount: advisors,
+      busy: busySpans(advisors),
+      advisorCount: advisors.length,
     },
   };
 }

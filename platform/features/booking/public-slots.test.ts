@@ -83,6 +83,7 @@ describe("offered slots", () => {
       },
       ["09:00", "10:00", "10:30"],
     ],
+    ["with no advisor to take it nothing is offered", { advisorCount: 0 }, []],
     [
       "an advisor with nothing booked is always free",
       { advisorCount: 2, busy: [{ start: at(3, 9), end: at(3, 11), advisor: "a" }] },

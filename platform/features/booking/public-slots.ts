@@ -74,12 +74,13 @@ export function windowsOfDate(
 
 /** Every slot from now to the horizon, in time order, that the service would accept. */
 export function offeredSlots(offer: OfferSettings, now: number): OfferedSlot[] {
+  if (offer.advisorCount < 1) return [];
   const window = bookingWindow(offer, now);
   const minute = 60_000;
   const busyByAdvisor = new Map<string, BusySpan[]>();
   for (const span of offer.busy) busyByAdvisor.set(span.advisor, [...(busyByAdvisor.get(span.advisor) ?? []), span]);
   // Advisors with nothing booked are free whatever the time.
-  const someoneAlwaysFree = busyByAdvisor.size < Math.max(offer.advisorCount, 1);
+  const someoneAlwaysFree = busyByAdvisor.size < offer.advisorCount;
   const isFree = (slot: OfferedSlot) => {
     if (someoneAlwaysFree) return true;
     const from = slot.start - offer.bufferBefore * minute;

@@ -80,7 +80,7 @@ export function ContactDetailPanel({ contactId, onClose }: { contactId: string; 
         />
         <ContactAISummary contact={record} />
         <ContactProperties contact={record} definitions={list} idPrefix="contact-panel" />
-        <ContactMeetings />
+        <ContactMeetings contactId={record.id} />
         <ContactTasks />
         <ActivityTimeline entityType="contact" entityId={record.id} />
       </div>

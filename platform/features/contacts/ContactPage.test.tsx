@@ -68,6 +68,7 @@ interface State {
   decisions: string[];
   failApprove?: boolean;
   audit?: Record<string, unknown>;
+  appointments?: Record<string, unknown>[];
 }
 
 function serve(state: State) {
@@ -79,6 +80,11 @@ function serve(state: State) {
         { id: "wu_1", displayName: "Dana Demo" },
         { id: "wu_2", displayName: "Milo Member" },
       ]),
+    ),
+    http.get(`${API}/workspace/preferences/defaults`, () => HttpResponse.json({})),
+    http.get(`${API}/contacts/:id/appointments`, () => HttpResponse.json(state.appointments ?? [])),
+    http.get(`${API}/appointments/types`, () =>
+      HttpResponse.json([{ id: "apt_consult", title: "Consult", color: "teal" }]),
     ),
     http.get(`${API}/contacts/:id`, ({ params }) =>
       params.id === "con_1"
@@ -176,10 +182,50 @@ describe("contact page", () => {
     expect(row("Created at")).toHaveTextContent("3 days ago");
     expect(row("Updated at")).toHaveTextContent("—");
     expect(row("Updated by")).toHaveTextContent("—");
-    expect(within(screen.getByRole("region", { name: "Meetings" })).getByText("No meetings")).toBeInTheDocument();
+    expect(
+      await within(screen.getByRole("region", { name: "Meetings" })).findByText("No meetings"),
+    ).toBeInTheDocument();
     expect(within(screen.getByRole("region", { name: "Tasks" })).getByText("No tasks")).toBeInTheDocument();
     expect(within(screen.getByRole("region", { name: "Activity" })).getByText("No activity yet.")).toBeInTheDocument();
     expect(screen.getByRole("navigation", { name: "Breadcrumb" })).toHaveTextContent("ContactsAda Lovelace");
+  });
+
+  it("lists the contact's meetings by start, naming the contact and the organizer, each opening the appointment", async () => {
+    const state = fresh();
+    const people = [
+      { role: "organizer", workspaceUserId: "wu_1" },
+      { role: "attendee", contactId: "con_1", contactName: "Ada Lovelace" },
+    ];
+    state.appointments = [
+      {
+        id: "apt_later",
+        title: "Follow-up",
+        startTime: "2026-06-12T18:30:00.000Z",
+        endTime: "2026-06-12T19:00:00.000Z",
+        status: "cancelled",
+        participants: [{ role: "attendee", contactId: "con_1", email: "ada@example.com" }],
+      },
+      {
+        id: "apt_first",
+        title: "First consult",
+        startTime: "2026-06-10T13:00:00.000Z",
+        endTime: "2026-06-10T14:00:00.000Z",
+        status: "confirmed",
+        appointmentTypeId: "apt_consult",
+        participants: people,
+      },
+    ];
+    serve(state);
+    renderAt("/contacts/con_1");
+    const meetings = await screen.findByRole("region", { name: "Meetings" });
+    const links = await within(meetings).findAllByRole("link");
+    // Times are the workspace zone's (Toronto, the default).
+    expect(links.map((l) => l.textContent)).toEqual([
+      "First consultconfirmedAda LovelaceJun 10, 9:00 AMDD",
+      "Follow-upcancelledada@example.comJun 12, 2:30 PM",
+    ]);
+    expect(links[0]).toHaveAttribute("href", expect.stringContaining("detailObject=appointment"));
+    expect(links[0]).toHaveAttribute("href", expect.stringContaining("detailId=apt_first"));
   });
 
   it("saves properties inline against the record as loaded: clearing sends null, read-only fields stay out", async () => {

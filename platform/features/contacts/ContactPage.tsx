@@ -108,7 +108,7 @@ function ContactView({ contact, definitions }: { contact: ContactRecord; definit
         >
           <div className="flex h-full w-[25rem] flex-col gap-6 overflow-y-auto p-4">
             <ContactProperties contact={contact} definitions={definitions} idPrefix="contact" />
-            <ContactMeetings />
+            <ContactMeetings contactId={contact.id} linked />
             <ContactTasks />
           </div>
         </aside>

@@ -1,5 +1,6 @@
-// The contact's meetings and tasks. The service keeps none of them for
-// contacts yet, so each section shows its empty state rather than made-up rows.
+// The contact's meetings and tasks. The service keeps no tasks for contacts
+// yet, so that section shows its empty state rather than made-up rows.
+export { ContactMeetings } from "@/features/scheduling/calendar/ContactMeetings";
 
 function EmptySection({ title, empty }: { title: string; empty: string }) {
   return (
@@ -10,5 +11,4 @@ function EmptySection({ title, empty }: { title: string; empty: string }) {
   );
 }
 
-export const ContactMeetings = () => <EmptySection title="Meetings" empty="No meetings" />;
 export const ContactTasks = () => <EmptySection title="Tasks" empty="No tasks" />;

@@ -49,7 +49,7 @@ export function ConversationContactPanel(props: {
           )}
         </dl>
       </section>
-      <ContactMeetings />
+      <ContactMeetings contactId={conversation.contactId} linked />
       <ContactTasks />
     </aside>
   );

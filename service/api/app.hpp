@@ -128,6 +128,8 @@ void addInboxRoutes(Routes& r);
 void addOutboundRoutes(Routes& r);
 void addAppointmentTypeRoutes(Routes& r);
 void addAvailabilityRoutes(Routes& r);
+void addAppointmentRoutes(Routes& r);
+void addBookingRoutes(Routes& r);
 void addActivityRoutes(Routes& r);
 void addNoteRoutes(Routes& r);
 void addNotificationRoutes(Routes& r);

@@ -29,6 +29,8 @@ const Routes& apiRoutes() {
     addOutboundRoutes(r);
     addAppointmentTypeRoutes(r);
     addAvailabilityRoutes(r);
+    addAppointmentRoutes(r);
+    addBookingRoutes(r);
     addActivityRoutes(r);
     addNoteRoutes(r);
     addNotificationRoutes(r);

@@ -16,6 +16,8 @@ export function ConfirmDialog(props: {
   onConfirm: () => Promise<unknown>;
   /** A confirmation that destroys nothing (publishing, say) takes the primary style. */
   confirmVariant?: "destructive" | "primary";
+  /** The button that leaves things as they are. */
+  cancelLabel?: string;
 }) {
   const [busy, setBusy] = useState(false);
   const confirm = async () => {
@@ -39,7 +41,7 @@ export function ConfirmDialog(props: {
           <div className="mt-6 flex justify-end gap-2">
             <AlertDialog.Cancel asChild>
               <Button variant="outline" disabled={busy}>
-                Cancel
+                {props.cancelLabel ?? "Cancel"}
               </Button>
             </AlertDialog.Cancel>
             <Button variant={props.confirmVariant ?? "destructive"} disabled={busy} onClick={() => void confirm()}>

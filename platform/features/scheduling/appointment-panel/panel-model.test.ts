@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Question } from "../editor-model";
+import type { Question } from "@/features/scheduling/editor-model";
 import {
   conflictsOf,
   endTimeOptions,

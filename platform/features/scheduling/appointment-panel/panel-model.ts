@@ -1,8 +1,14 @@
 // The appointment panel's form: its times as wall times in the workspace zone,
 // the answers to the type's questions, and what a save sends. Nothing here reads
 // the clock or the page, so each rule can be checked on its own.
-import { addDays, instantOfWallTime, minutesOfDay, timeOfMinutes, wallTimeAt } from "../booking-slots";
-import type { Question, QuestionInputType } from "../editor-model";
+import {
+  addDays,
+  instantOfWallTime,
+  minutesOfDay,
+  timeOfMinutes,
+  wallTimeAt,
+} from "@/features/scheduling/booking-slots";
+import type { Question, QuestionInputType } from "@/features/scheduling/editor-model";
 
 export const LAST_MINUTE = "23:59";
 const STEP = 15;
@@ -88,7 +94,10 @@ export function startTimeOptions(current?: string): TimeOption[] {
 }
 
 /** End times: every quarter hour and 23:59; on the start's day only those after the start, with their length. */
-export function endTimeOptions(form: Pick<PanelForm, "startDate" | "endDate" | "startTime">, current?: string) {
+export function endTimeOptions(
+  form: Pick<PanelForm, "startDate" | "endDate" | "startTime">,
+  current?: string,
+): TimeOption[] {
   const all = withCurrent([...quarterHours(), LAST_MINUTE], current);
   if (form.startDate !== form.endDate) return all.map((value) => ({ value, label: clockLabel(value) }));
   const start = minutesOfDay(form.startTime);

@@ -1,5 +1,6 @@
 #include "outbounds/stats.hpp"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -147,21 +148,29 @@ json::array dailyActivity(api::App& app, const std::string& ws, const std::strin
   // A contact hears at most one message of an outbound a day (its steps are
   // days apart), so the day's touches are the day's distinct contacts.
   static_assert(kFollowUpAfterMs >= kDayMs + kHourMs, "one touch per contact and day");
+  // Hours serve every zone whose offsets are whole hours; quarters the others.
+  bool wholeHours = std::all_of(spans.begin(), spans.end(), [](const Span& s) { return s.offset % kHourMs == 0; });
+  const int64_t slotMs = wholeHours ? kHourMs : kQuarterMs;
+  auto& st = app.db.prepare(
+      wholeHours ? "SELECT hour, touches FROM outbound_touch_hours WHERE outboundId = ? AND hour >= ? AND hour <= ?"
+                   " ORDER BY hour"
+                 : "SELECT quarter, touches FROM outbound_touch_quarters WHERE outboundId = ? AND quarter >= ?"
+                   " AND quarter <= ? ORDER BY quarter");
+  st.bindAll(outboundId, from / slotMs, now / slotMs);
   std::vector<std::pair<std::string, int64_t>> days;
-  for (auto& span : spans) {
-    int64_t first = std::max(span.from, from), last = std::min(span.to, now + 1);  // [first, last)
-    if (first >= last) continue;
-    auto& st = app.db.prepare(
-        "SELECT (quarter * ? + ?) / ? AS day, sum(touches) FROM outbound_touch_quarters"
-        " WHERE outboundId = ? AND quarter >= ? AND quarter < ? GROUP BY day ORDER BY day");
-    st.bindAll(kQuarterMs, span.offset, kDayMs, outboundId, (first + kQuarterMs - 1) / kQuarterMs,
-               (last + kQuarterMs - 1) / kQuarterMs);
-    while (st.step()) {
-      std::string key = isoFromMs(st.getInt(0) * kDayMs).substr(0, 10);
+  size_t span = 0;
+  int64_t dayEnd = 0;  // where the local day of the last slot ends, as a UTC instant
+  while (st.step()) {
+    int64_t at = st.getInt(0) * slotMs;
+    if (days.empty() || at >= dayEnd) {
+      while (span + 1 < spans.size() && at >= spans[span].to) ++span;
+      int64_t localDay = (at + spans[span].offset) / kDayMs * kDayMs;
+      dayEnd = localDay + kDayMs - spans[span].offset;
+      std::string key = isoFromMs(localDay).substr(0, 10);
       // A day split by a change of offset adds its two halves.
       if (days.empty() || days.back().first != key) days.emplace_back(key, 0);
-      days.back().second += st.getInt(1);
     }
+    days.back().second += st.getInt(1);
   }
   json::array out;
   out.reserve(days.size());

@@ -47,6 +47,10 @@ void createTables(store::Db& db) {
       "CREATE TABLE IF NOT EXISTS outbound_touch_quarters ("
       " outboundId TEXT NOT NULL, quarter INTEGER NOT NULL, touches INTEGER NOT NULL,"
       " PRIMARY KEY (outboundId, quarter)) WITHOUT ROWID;"
+      // And of each hour, a quarter of the rows to read for the zones whose offset is whole hours.
+      "CREATE TABLE IF NOT EXISTS outbound_touch_hours ("
+      " outboundId TEXT NOT NULL, hour INTEGER NOT NULL, touches INTEGER NOT NULL,"
+      " PRIMARY KEY (outboundId, hour)) WITHOUT ROWID;"
       // When each outbound was last matched against its filters, and whether that is still going on.
       "CREATE TABLE IF NOT EXISTS outbound_runs ("
       " outboundId TEXT PRIMARY KEY, workspaceId TEXT NOT NULL, selectedAt INTEGER, selecting INTEGER NOT NULL "
@@ -117,6 +121,11 @@ bool recordTouch(store::Db& db, const Touch& t) {
         "INSERT INTO outbound_touch_quarters (outboundId, quarter, touches) VALUES (?, ?, 1)"
         " ON CONFLICT (outboundId, quarter) DO UPDATE SET touches = touches + 1")
       .bindAll(t.outboundId, t.touchedAtMs / kQuarterMs)
+      .run();
+  db.prepare(
+        "INSERT INTO outbound_touch_hours (outboundId, hour, touches) VALUES (?, ?, 1)"
+        " ON CONFLICT (outboundId, hour) DO UPDATE SET touches = touches + 1")
+      .bindAll(t.outboundId, t.touchedAtMs / (4 * kQuarterMs))
       .run();
   return true;
 }

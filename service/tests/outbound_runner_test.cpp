@@ -522,3 +522,43 @@ TEST_F(RunnerFixture, AnOutboundsWrittenPastFillsItsYearAndFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunnerFixture, ADaysTouchesAreCountedOnTheWorkspacesWallClock) {
+  struct Case {
+    const char* zone;
+    const char* justBefore;  // the last minute of the 14th there
+    const char* justAfter;   // the first minute of the 15th
+  };
+  const Case cases[] = {{"America/Toronto", "2026-12-15T04:59:00Z", "2026-12-15T05:01:00Z"},
+                        {"Asia/Kolkata", "2026-12-14T18:29:00Z", "2026-12-14T18:31:00Z"},
+                        {"Asia/Kathmandu", "2026-12-14T18:14:00Z", "2026-12-14T18:16:00Z"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    put("workspacePreference", {{"data", json::object{{"timezone", c.zone}}}});
+    auto id = outbound();
+    int step = 0;
+    for (const char* moment : {c.justBefore, c.justAfter, c.justAfter})
+      outbounds::recordTouch(app->db, {.workspaceId = ws,
+                                       .outboundId = id,
+                                       .recipientId = std::string(c.zone) + std::to_string(++step),
+                                       .contactId = "ct_" + std::to_string(step),
+                                       .step = 1,
+                                       .channel = "email",
+                                       .senderId = {},
+                                       .messageId = {},
+                                       .channelMessageId = {},
+                                       .touchedAtMs = at(moment)});
+    EXPECT_EQ(outbounds::dailyActivity(*app, ws, id, at("2026-12-16T12:00:00Z")),
+              (json::array{json::object{{"date", "2026-12-14"}, {"count", 1}},
+                           json::object{{"date", "2026-12-15"}, {"count", 2}}}));
+    for (auto& p : app->records.list(ws, "workspacePreference")) {
+      store::Db::Tx tx(app->db);
+      app->records.remove(tx, {ws, std::nullopt}, "workspacePreference", text(p, "id"));
+      tx.commit();
+    }
+  }
+}
+
+}  // namespace

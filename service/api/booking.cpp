@@ -23,7 +23,7 @@
 //     → {appointment: {id, startTime, endTime}, title}
 //     400 with a message for an invalid input or a time that is not a slot; 409 "This time is no longer
 //     available. Please choose another time." when every advisor is busy at it; 429 when one address books too
-//     often (10 in 10 minutes).
+//     often (10 bookings in 10 minutes).
 #include "api/booking.hpp"
 
 #include <deque>
@@ -169,15 +169,28 @@ json::object checkAnswers(const json::array& questions, const json::object& give
   return out;
 }
 
-// Bookings per client address over the last window, kept in memory: a restart forgets them.
-bool allowBooking(const std::string& address, int64_t now) {
-  static std::map<std::string, std::deque<int64_t>> recent;
-  if (recent.size() > 10000) recent.clear();
-  auto& times = recent[address];
-  while (!times.empty() && times.front() <= now - kRateWindowMs) times.pop_front();
-  if (times.size() >= kBookingsPerWindow) return false;
-  times.push_back(now);
-  return true;
+// Bookings made from each client address over the last window, kept in
+// memory (a restart forgets them). Only bookings count: a refused attempt
+// writes nothing.
+class BookingLimit {
+ public:
+  bool allows(const std::string& address, int64_t now) {
+    auto& times = recent_[address];
+    while (!times.empty() && times.front() <= now - kRateWindowMs) times.pop_front();
+    return times.size() < kBookingsPerWindow;
+  }
+  void count(const std::string& address, int64_t now) {
+    if (recent_.size() > 10000) recent_.clear();
+    recent_[address].push_back(now);
+  }
+
+ private:
+  std::map<std::string, std::deque<int64_t>> recent_;
+};
+
+BookingLimit& bookingLimit() {
+  static BookingLimit limit;
+  return limit;
 }
 
 std::string requiredName(Fields& f, std::string_view key, std::string_view label) {
@@ -355,7 +368,7 @@ void addBookingRoutes(Routes& r) {
   r.add("POST", "/public/booking/:workspaceSlug/:typeSlug", Access::Public, [](Call& c) {
     auto target = findTarget(c.app, c.param("workspaceSlug"), c.param("typeSlug"));
     const auto& ws = target.workspace.id;
-    if (!allowBooking(c.req.remoteAddress, nowMs()))
+    if (!bookingLimit().allows(c.req.remoteAddress, nowMs()))
       throw ApiError(429, "Too many bookings from this address. Please try again in a few minutes.");
     auto f = c.body();
     BookingRequest b;
@@ -384,7 +397,9 @@ void addBookingRoutes(Routes& r) {
     }
     f.finish();
     b.answers = checkAnswers(enabledQuestions(c.app, ws, text(target.type, "id")), given);
-    return http::Response::json(200, bookSlot(c.app, ws, target.type, b));
+    auto booked = bookSlot(c.app, ws, target.type, b);
+    bookingLimit().count(c.req.remoteAddress, nowMs());
+    return http::Response::json(200, booked);
   });
 }
 

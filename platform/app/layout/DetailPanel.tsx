@@ -12,6 +12,12 @@ const OpportunityDetailPanel = lazy(() =>
   import("@/features/opportunities/OpportunityDetailPanel").then((m) => ({ default: m.OpportunityDetailPanel })),
 );
 
+const MeetingDetailPanel = lazy(() =>
+  import("@/features/scheduling/appointment-panel/MeetingDetailPanel").then((m) => ({
+    default: m.MeetingDetailPanel,
+  })),
+);
+
 const PANEL_TITLES: Record<string, string> = { contact: "Contact", opportunity: "Opportunity", task: "Task" };
 
 export function useCloseDetailPanel() {
@@ -59,12 +65,9 @@ export function DetailPanel() {
               <OpportunityDetailPanel key={panel.id} opportunityId={panel.id} onClose={close} />
             </Suspense>
           ) : panel.object === "appointment" ? (
-            <div className="flex items-center justify-between gap-2 p-4">
-              <p className="text-sm">Meeting: {panel.id}</p>
-              <Button variant="outline" size="sm" onClick={close}>
-                close
-              </Button>
-            </div>
+            <Suspense fallback={<p className="p-4 text-sm text-muted-foreground">Loading...</p>}>
+              <MeetingDetailPanel key={panel.id} appointmentId={panel.id} onClose={close} />
+            </Suspense>
           ) : (
             <>
               <div className="flex h-12 items-center justify-between border-b border-border px-4">

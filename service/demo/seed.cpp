@@ -21,6 +21,8 @@ void seedInboxes(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
                  const std::string& memberWu, int64_t now);
 
 void seedScheduling(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu, int64_t now);
+void seedAppointments(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
+                      const std::string& memberWu, int64_t now);
 
 void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
                  const std::string& memberWu, int64_t now);
@@ -49,6 +51,7 @@ void seed(api::App& app) {
   seedChannels(app, tx, org.id, ownerWu, now);
   seedInboxes(app, tx, org.id, ownerWu, memberWu, now);
   seedScheduling(app, tx, org.id, ownerWu, now);
+  seedAppointments(app, tx, org.id, ownerWu, memberWu, now);
   seedConversations(app, tx, org.id, now);
   seedHistory(app, tx, org.id, ownerWu, memberWu, now);
   seedOutbounds(app, tx, org.id, ownerWu, memberWu, now);

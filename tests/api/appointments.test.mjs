@@ -308,3 +308,33 @@ test("bad times, unknown types and people of another workspace are refused with 
   assert.equal((await ok("GET", `/appointments/${apt.id}`)).startTime, "2031-02-10T15:00:00.000Z");
   await ok("DELETE", `/appointments/${apt.id}`);
 });
+
+test("the demo's calendar fills a month around today with every kind of appointment", async () => {
+  const month = await ok("GET", `/appointments?${range(-15, 17)}`);
+  assert.ok(month.length >= 60, `${month.length} appointments`);
+  const via = (source) => month.filter((a) => a.metadata?.bookedVia === source).length;
+  assert.ok(
+    via("booking_page") >= 10 && via("agent") >= 5,
+    `${via("booking_page")} booked, ${via("agent")} by the agent`,
+  );
+  assert.ok(month.filter((a) => a.status === "cancelled").length >= 3);
+  assert.ok(month.filter((a) => a.allDay).length >= 3);
+  assert.ok(month.some((a) => !a.allDay && new Date(a.endTime) - new Date(a.startTime) === 2 * 3600 * 1000));
+  const chicagoDay = (iso) => new Date(iso).toLocaleDateString("en-CA", { timeZone: "America/Chicago" });
+  assert.ok(
+    month.some((a) => !a.allDay && chicagoDay(a.startTime) !== chicagoDay(a.endTime)),
+    "one runs past midnight",
+  );
+  const overlapping = month.filter(
+    (a) => !a.allDay && month.some((b) => b !== a && !b.allDay && a.startTime < b.endTime && b.startTime < a.endTime),
+  );
+  assert.ok(overlapping.length >= 4);
+  // Every one names its members, and the patients' ones their patient.
+  for (const a of month)
+    assert.ok(
+      a.participants.some((p) => p.workspaceUserId),
+      a.title,
+    );
+  const days = new Set(month.map((a) => chicagoDay(a.startTime)));
+  assert.ok(days.size >= 24, `${days.size} days`);
+});

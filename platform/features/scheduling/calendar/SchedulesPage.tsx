@@ -20,6 +20,7 @@ import { Tooltip } from "@/components/ui/tooltip";
 import { useWorkspaceTimezone } from "@/features/settings/useWorkspacePreferences";
 import { closeAppointmentPanel, openAppointmentPanel } from "@/features/scheduling/appointment-panel";
 import type { Appointment } from "@/features/scheduling/appointment-panel/panel-model";
+import { useLiveAppointments } from "@/features/scheduling/live-appointments";
 import { formatIn, rescheduleText, toCalendarItems, withTimes, type CalendarItem } from "./calendar-model";
 import { dayOf, dayStart, roundToHalfHour, stepAnchor, visibleRange, type CalendarView, type Day } from "./layout";
 import { MonthGrid } from "./MonthGrid";
@@ -59,6 +60,8 @@ export function SchedulesPage() {
   const search = useSearch({ strict: false }) as SchedulesSearch;
   const navigate = useNavigate();
   const queryClient = useQueryClient();
+  // A booking from the public page or another member shows up without a reload.
+  useLiveAppointments();
   const zone = useWorkspaceTimezone();
   const now = useNow();
   const today = dayOf(now, zone);

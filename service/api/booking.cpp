@@ -86,7 +86,9 @@ Target findTarget(App& app, const std::string& workspaceSlug, const std::string&
   throw ApiError(404, "Not found");
 }
 
-appointments::BookingRules rulesOf(App& app, const std::string& ws, const json::object& type) {
+}  // namespace
+
+appointments::BookingRules bookingRulesOf(App& app, const std::string& ws, const json::object& type) {
   appointments::BookingRules rules;
   rules.duration = static_cast<int>(whole(type, "duration", 30));
   if (auto* si = type.if_contains("slotInterval"); si && si->is_number())
@@ -121,6 +123,8 @@ appointments::BookingRules rulesOf(App& app, const std::string& ws, const json::
   return rules;
 }
 
+namespace {
+
 // The type's advisors who can take bookings, in their stored order.
 std::vector<json::object> activeAdvisors(App& app, const std::string& ws, const std::string& typeId) {
   std::vector<json::object> out;
@@ -133,7 +137,9 @@ std::vector<json::object> activeAdvisors(App& app, const std::string& ws, const 
   return out;
 }
 
-json::array enabledQuestions(App& app, const std::string& ws, const std::string& typeId) {
+}  // namespace
+
+json::array bookingQuestions(App& app, const std::string& ws, const std::string& typeId) {
   auto rows = app.records.list(ws, "appointmentTypeQuestion", "appointmentTypeId", typeId);
   std::stable_sort(rows.begin(), rows.end(), [](const json::object& a, const json::object& b) {
     return whole(a, "sortOrder", 0) < whole(b, "sortOrder", 0);
@@ -150,6 +156,8 @@ json::array enabledQuestions(App& app, const std::string& ws, const std::string&
   }
   return out;
 }
+
+namespace {
 
 // The answers kept: those to enabled questions, normalised; a required
 // question without a valid answer refuses the booking.
@@ -209,7 +217,7 @@ json::object bookSlot(App& app, const std::string& ws, const json::object& type,
   store::Actor actor{ws, std::nullopt};
   std::string typeId = text(type, "id");
   std::string zone = outbounds::workspaceTimeZone(app, ws);
-  auto rules = rulesOf(app, ws, type);
+  auto rules = bookingRulesOf(app, ws, type);
   int64_t now = nowMs();
   switch (appointments::checkSlot(rules, zone, b.startMs, now)) {
     case appointments::SlotCheck::Ok:
@@ -313,7 +321,7 @@ void addBookingRoutes(Routes& r) {
     const auto& ws = target.workspace.id;
     auto& type = target.type;
     std::string zone = outbounds::workspaceTimeZone(c.app, ws);
-    auto rules = rulesOf(c.app, ws, type);
+    auto rules = bookingRulesOf(c.app, ws, type);
     int64_t now = nowMs();
 
     json::array windows;
@@ -358,7 +366,7 @@ void addBookingRoutes(Routes& r) {
                                            {"color", type["color"]},
                                            {"disableCancelling", type["disableCancelling"]},
                                            {"disableRescheduling", type["disableRescheduling"]}}},
-                     {"questions", enabledQuestions(c.app, ws, text(type, "id"))},
+                     {"questions", bookingQuestions(c.app, ws, text(type, "id"))},
                      {"availabilityRules", std::move(windows)},
                      {"exceptions", std::move(exceptions)},
                      {"advisors", std::move(advisors)}};
@@ -396,7 +404,7 @@ void addBookingRoutes(Routes& r) {
       given = answers->as_object();
     }
     f.finish();
-    b.answers = checkAnswers(enabledQuestions(c.app, ws, text(target.type, "id")), given);
+    b.answers = checkAnswers(bookingQuestions(c.app, ws, text(target.type, "id")), given);
     auto booked = bookSlot(c.app, ws, target.type, b);
     bookingLimit().count(c.req.remoteAddress, nowMs());
     return http::Response::json(200, booked);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/app.hpp"
+#include "appointments/calendar.hpp"
 
 namespace tsr::api {
 
@@ -14,6 +15,11 @@ struct BookingRequest {
   std::string firstName, lastName, email, phoneNumber;  // e-mail and phone in their normal forms
   boost::json::object answers;                          // checked against the type's questions
 };
+
+// The type's settings, weekly windows and exceptions as the slot rules read them.
+appointments::BookingRules bookingRulesOf(App& app, const std::string& workspaceId, const boost::json::object& type);
+// The type's enabled questions in their order, as the booking page shows them.
+boost::json::array bookingQuestions(App& app, const std::string& workspaceId, const std::string& typeId);
 
 // Books the slot in one transaction: checks it against the type's rules and
 // its advisors' busy time (409 when nobody is free at it any more), finds or

@@ -117,6 +117,24 @@ SlotCheck checkSlot(const BookingRules& rules, const std::string& zone, int64_t 
   return onGrid && !blocked ? SlotCheck::Ok : SlotCheck::NotASlot;
 }
 
+std::vector<int64_t> slotsOn(const BookingRules& rules, const std::string& zone, int64_t day, int64_t nowMs) {
+  std::vector<int64_t> out;
+  int step = rules.slotInterval && *rules.slotInterval > 0 ? *rules.slotInterval : rules.duration;
+  if (step <= 0 || rules.duration <= 0) return out;
+  int64_t midnight = startOfDayIn(zone, day);
+  int weekday = static_cast<int>(((day % 7) + 11) % 7);
+  for (auto [from, to] : windowsOf(rules, day, weekday).open)
+    for (int t = from; t + rules.duration <= to; t += step) {
+      // Read back through the wall clock, so a day the clocks change keeps its wall times.
+      int64_t at = midnight + t * kMinute;
+      at += (t - wallTimeIn(zone, at).minute) * kMinute;
+      if (wallTimeIn(zone, at).day == day && checkSlot(rules, zone, at, nowMs) == SlotCheck::Ok) out.push_back(at);
+    }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
 bool isFree(const std::vector<Span>& busy, Span slot, int bufferBefore, int bufferAfter) {
   Span widened{slot.start - bufferBefore * kMinute, slot.end + bufferAfter * kMinute};
   return std::none_of(busy.begin(), busy.end(), [&](const Span& b) { return overlaps(b, widened); });

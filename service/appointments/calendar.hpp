@@ -73,6 +73,9 @@ enum class SlotCheck { Ok, NotASlot, TooSoon, TooFar };
 // no later than today + maxAdvanceDays.
 SlotCheck checkSlot(const BookingRules& rules, const std::string& zone, int64_t startMs, int64_t nowMs);
 
+// The starts of a day's slots (the day in the zone), as checkSlot accepts them, earliest first.
+std::vector<int64_t> slotsOn(const BookingRules& rules, const std::string& zone, int64_t day, int64_t nowMs);
+
 // Whether the slot, widened by the type's buffers, is clear of every busy span.
 bool isFree(const std::vector<Span>& busy, Span slot, int bufferBefore, int bufferAfter);
 

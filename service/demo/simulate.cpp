@@ -2,6 +2,7 @@
 #include <iostream>
 #include <random>
 
+#include "api/booking.hpp"
 #include "channels/addresses.hpp"
 #include "conversations/preview.hpp"
 #include "conversations/recordings.hpp"
@@ -9,6 +10,7 @@
 #include "core/clock.hpp"
 #include "demo/activity.hpp"
 #include "demo/demo.hpp"
+#include "outbounds/stats.hpp"
 #include "outbounds/touches.hpp"
 #include "store/activity_recorder.hpp"
 
@@ -101,9 +103,62 @@ constexpr unsigned kMeetingShare = 40;
 // How long a contact takes to answer, at least and at most.
 constexpr int64_t kAnswerAfterMinMs = 15'000, kAnswerAfterSpanMs = 45'000;
 
+// A visitor of the booking page takes one of the next free slots of an active
+// type, answering its questions as a visitor would; nullopt when no slot is free.
+std::optional<json::object> bookOnline(api::App& app, const std::string& ws, Caller caller, unsigned variant) {
+  // A returning contact books under the name and address the book holds.
+  if (caller.firstName.empty())
+    for (auto& c : app.records.list(ws, "contact", "phoneNumber", caller.phone))
+      caller = {field(c, "firstName"), field(c, "lastName"), caller.phone, field(c, "email")};
+  if (caller.firstName.empty() || caller.email.empty()) caller = kCallers[variant % std::size(kCallers)];
+  std::vector<json::object> types;
+  for (auto& t : app.records.list(ws, "appointmentType"))
+    if (field(t, "status") == "active") types.push_back(std::move(t));
+  if (types.empty()) return std::nullopt;
+  const auto& type = types[variant % types.size()];
+  auto rules = api::bookingRulesOf(app, ws, type);
+  std::string zone = outbounds::workspaceTimeZone(app, ws);
+  int64_t now = nowMs();
+  api::BookingRequest request{0, zone, caller.firstName, caller.lastName, caller.email, caller.phone, {}};
+  for (auto& qv : api::bookingQuestions(app, ws, field(type, "id"))) {
+    auto& q = qv.as_object();
+    std::string kind = field(q, "inputType"), id = field(q, "identifier");
+    auto* options = q.at("configJson").is_object() ? q.at("configJson").as_object().if_contains("options") : nullptr;
+    if (options && options->is_array() && !options->as_array().empty()) {
+      auto& option = options->as_array()[variant % options->as_array().size()].as_object();
+      request.answers[id] = kind == "multi_select" ? json::value(json::array{option.at("value")}) : option.at("value");
+    } else if (kind == "text") {
+      request.answers[id] = "Booked online.";
+    } else if (kind == "email") {
+      request.answers[id] = caller.email;
+    } else if (kind == "telephone") {
+      request.answers[id] = caller.phone;
+    } else if (kind == "boolean") {
+      request.answers[id] = true;
+    }
+  }
+  // A day or more ahead, a different one each time, then onwards.
+  int64_t today = appointments::wallTimeIn(zone, now).day;
+  int64_t last = today + std::max(rules.maxAdvanceDays, 0);
+  for (int64_t day = today + 1 + variant % 7; day <= last; ++day) {
+    auto slots = appointments::slotsOn(rules, zone, day, now);
+    for (size_t i = 0; i < slots.size(); ++i) {
+      request.startMs = slots[(i + variant) % slots.size()];
+      try {
+        return api::bookSlot(app, ws, type, request);
+      } catch (const ApiError& e) {
+        if (e.status != 409) throw;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 // Every minute, one inbound event in each workspace that a screen is watching.
 constexpr std::chrono::seconds kLiveInterval{60};
 const char* const kLiveKinds[] = {"inbound_call", "inbound_sms", "inbound_email"};
+// Of the live rounds, the share in which a visitor books online instead (out of 100).
+constexpr unsigned kBookingShare = 15;
 
 }  // namespace
 
@@ -132,6 +187,12 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
   // The live rounds mix returning contacts in with new ones; asked rounds stay predictable.
   if (options.anyInbox && random()() % 2 == 0)
     if (auto known = returningContact(app, ws, kind)) caller = *known;
+  if (kind == "booking") {
+    auto booked = bookOnline(app, ws, caller, variant);
+    if (!booked) throw ApiError(409, "No appointment type has a free slot to book");
+    (*booked)["kind"] = kind;
+    return *booked;
+  }
   store::Db::Tx tx(app.db);
   Writer w{app, tx, {ws, std::nullopt}, {}};
   AgentTurn agent;
@@ -168,8 +229,8 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
                        "The contact asked for a quote and has not heard back in two days.");
     out["facetSuggestionId"] = facetSuggestion(w, contact, personal("{first} said they signed up for a plan.", known));
   } else {
-    throw ApiError(
-        400, "Unknown kind: " + kind + " (inbound_call, inbound_sms, inbound_email, ai_suggestion or outbound_reply)");
+    throw ApiError(400, "Unknown kind: " + kind +
+                            " (inbound_call, inbound_sms, inbound_email, ai_suggestion, booking or outbound_reply)");
   }
   tx.commit();
   out["kind"] = kind;
@@ -320,7 +381,8 @@ void startLiveActivity(api::App& app) {
     startLiveActivity(app);
     for (auto& ws : app.accounts.organizationIds()) {
       if (!app.hub.subscriberCount("private-workspace-" + ws)) continue;
-      const char* kind = kLiveKinds[random()() % std::size(kLiveKinds)];
+      // Now and then a visitor books on the booking page instead.
+      const char* kind = random()() % 100 < kBookingShare ? "booking" : kLiveKinds[random()() % std::size(kLiveKinds)];
       try {
         simulate(app, kind, ws, {.inboxId = {}, .outcome = {}, .anyInbox = true, .outboundId = {}});
       } catch (const ApiError&) {

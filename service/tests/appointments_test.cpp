@@ -92,6 +92,25 @@ TEST(BookingSlot, OnlyTheOfferedTimesPass) {
   EXPECT_EQ(checkSlot(rules, kToronto, at("2026-06-15T12:45:00Z"), at("2026-06-14T12:00:00Z")), SlotCheck::NotASlot);
 }
 
+TEST(BookingSlot, ADaysSlotsAreTheOnesItAccepts) {
+  BookingRules rules;
+  rules.duration = 45;
+  rules.slotInterval = 30;
+  rules.minimumNotice = 0;
+  rules.windows = {{{0, 1, 2, 3, 4, 5, 6}, 9 * 60, 11 * 60}};
+  auto starts = [&](const char* date, const char* now) {
+    std::vector<std::string> out;
+    for (auto ms : slotsOn(rules, kToronto, *dayOfDate(date), at(now))) out.push_back(isoFromMs(ms));
+    return out;
+  };
+  // 09:00, 09:30 and 10:00 end by 11:00; 10:30 would not.
+  EXPECT_EQ(
+      starts("2026-01-14", "2026-01-01T00:00:00Z"),
+      (std::vector<std::string>{"2026-01-14T14:00:00.000Z", "2026-01-14T14:30:00.000Z", "2026-01-14T15:00:00.000Z"}));
+  // The day the clocks go forward keeps its wall times; the morning already past is gone.
+  EXPECT_EQ(starts("2026-03-08", "2026-03-08T13:45:00Z"), (std::vector<std::string>{"2026-03-08T14:00:00.000Z"}));
+}
+
 TEST(BookingSlot, BuffersWidenTheSlotAgainstBusyTime) {
   const int64_t m = 60 * 1000;
   std::vector<Span> busy = {{60 * m, 90 * m}};

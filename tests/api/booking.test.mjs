@@ -213,6 +213,27 @@ test("round robin gives each booking to the advisor assigned longest ago", async
   assert.equal(advisors[0], advisors[2]);
 });
 
+test("the simulator's visitors book free slots through the same path", async () => {
+  const workspaceId = (await ok("GET", "/auth/get-session")).session.activeOrganizationId;
+  const booked = [];
+  for (let i = 0; i < 4; i++) {
+    const res = await svc.request("POST", "/dev/simulate", { body: { kind: "booking", workspaceId } });
+    assert.equal(res.status, 200, JSON.stringify(res.body));
+    booked.push(await ok("GET", `/appointments/${res.body.appointment.id}`));
+  }
+  for (const a of booked) {
+    assert.equal(a.metadata.bookedVia, "booking_page");
+    assert.ok(new Date(a.startTime) > Date.now());
+    assert.ok(a.participants.some((p) => p.contactId && p.contactName));
+  }
+  // Nobody is booked twice at once.
+  const advisorOf = (a) => a.participants.find((p) => p.role === "organizer").workspaceUserId;
+  for (const a of booked)
+    for (const b of booked)
+      if (a !== b && advisorOf(a) === advisorOf(b))
+        assert.ok(a.endTime <= b.startTime || b.endTime <= a.startTime, `${a.startTime} and ${b.startTime}`);
+});
+
 // Last: it uses up this address's bookings for the window.
 test("one address may book ten times in ten minutes", async () => {
   let res;

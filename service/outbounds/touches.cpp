@@ -105,6 +105,13 @@ void createTables(store::Db& db) {
       "INSERT INTO outbound_recipient_counts SELECT \"outboundId\", \"status\", \"workspaceId\", count(*),"
       " count(\"sentAt\"), count(\"lastReplyAt\") FROM outbound_recipients WHERE \"deletedAt\" IS NULL"
       " GROUP BY \"outboundId\", \"status\";"
+      // The touch counts too, from the log, so a log written before they were kept has them.
+      "DELETE FROM outbound_touch_quarters;"
+      "INSERT INTO outbound_touch_quarters SELECT outboundId, touchedAt / 900000, count(*) FROM outbound_touches"
+      " WHERE true GROUP BY 1, 2;"
+      "DELETE FROM outbound_touch_hours;"
+      "INSERT INTO outbound_touch_hours SELECT outboundId, touchedAt / 3600000, count(*) FROM outbound_touches"
+      " WHERE true GROUP BY 1, 2;"
       "COMMIT;");
 }
 

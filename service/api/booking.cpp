@@ -28,6 +28,7 @@
 
 #include <deque>
 
+#include "api/idempotency.hpp"
 #include "api/workspace_preferences.hpp"
 #include "appointments/answers.hpp"
 #include "appointments/calendar.hpp"
@@ -315,6 +316,48 @@ json::object bookSlot(App& app, const std::string& ws, const json::object& type,
           {"title", title}};
 }
 
+namespace {
+
+// A visitor's booking request, checked field by field.
+http::Response bookFrom(Call& c) {
+  auto target = findTarget(c.app, c.param("workspaceSlug"), c.param("typeSlug"));
+  const auto& ws = target.workspace.id;
+  if (!bookingLimit().allows(c.req.remoteAddress, nowMs()))
+    throw ApiError(429, "Too many bookings from this address. Please try again in a few minutes.");
+  auto f = c.body();
+  BookingRequest b;
+  auto start = f.optString("startTime", 100);
+  auto startMs = start ? msFromIso(*start) : std::nullopt;
+  if (!startMs) throw ApiError(400, "Please choose a time.");
+  b.startMs = *startMs;
+  b.timeZone = trim(f.optString("timeZone", 200).value_or(""));
+  if (!b.timeZone.empty() && !knownTimeZone(b.timeZone)) throw ApiError(400, "Unknown time zone.");
+  b.firstName = requiredName(f, "firstName", "First name");
+  b.lastName = requiredName(f, "lastName", "Last name");
+  auto email = channels::normalizeEmail(f.optString("email", 1000).value_or(""));
+  if (!email.ok() || email.address.size() > limits::kEmail || !looksLikeEmail(email.address))
+    throw ApiError(400, "Please enter a valid e-mail address.");
+  b.email = email.address;
+  if (auto phone = trim(f.optString("phoneNumber", 1000).value_or("")); !phone.empty()) {
+    if (phone.size() > limits::kPhone) throw ApiError(400, "Please enter a valid phone number.");
+    auto normal = channels::normalizePhone(phone, channels::workspaceCountry(c.app.records, ws));
+    if (!normal.ok()) throw ApiError(400, "Please enter a valid phone number.");
+    b.phoneNumber = normal.address;
+  }
+  json::object given;
+  if (auto* answers = f.optValue("answers"); answers && !answers->is_null()) {
+    if (!answers->is_object()) throw ApiError(400, "answers must be an object keyed by question.");
+    given = answers->as_object();
+  }
+  f.finish();
+  b.answers = checkAnswers(bookingQuestions(c.app, ws, text(target.type, "id")), given);
+  auto booked = bookSlot(c.app, ws, target.type, b);
+  bookingLimit().count(c.req.remoteAddress, nowMs());
+  return http::Response::json(200, booked);
+}
+
+}  // namespace
+
 void addBookingRoutes(Routes& r) {
   r.add("GET", "/public/booking/:workspaceSlug/:typeSlug", Access::Public, [](Call& c) {
     auto target = findTarget(c.app, c.param("workspaceSlug"), c.param("typeSlug"));
@@ -374,40 +417,9 @@ void addBookingRoutes(Routes& r) {
   });
 
   r.add("POST", "/public/booking/:workspaceSlug/:typeSlug", Access::Public, [](Call& c) {
-    auto target = findTarget(c.app, c.param("workspaceSlug"), c.param("typeSlug"));
-    const auto& ws = target.workspace.id;
-    if (!bookingLimit().allows(c.req.remoteAddress, nowMs()))
-      throw ApiError(429, "Too many bookings from this address. Please try again in a few minutes.");
-    auto f = c.body();
-    BookingRequest b;
-    auto start = f.optString("startTime", 100);
-    auto startMs = start ? msFromIso(*start) : std::nullopt;
-    if (!startMs) throw ApiError(400, "Please choose a time.");
-    b.startMs = *startMs;
-    b.timeZone = trim(f.optString("timeZone", 200).value_or(""));
-    if (!b.timeZone.empty() && !knownTimeZone(b.timeZone)) throw ApiError(400, "Unknown time zone.");
-    b.firstName = requiredName(f, "firstName", "First name");
-    b.lastName = requiredName(f, "lastName", "Last name");
-    auto email = channels::normalizeEmail(f.optString("email", 1000).value_or(""));
-    if (!email.ok() || email.address.size() > limits::kEmail || !looksLikeEmail(email.address))
-      throw ApiError(400, "Please enter a valid e-mail address.");
-    b.email = email.address;
-    if (auto phone = trim(f.optString("phoneNumber", 1000).value_or("")); !phone.empty()) {
-      if (phone.size() > limits::kPhone) throw ApiError(400, "Please enter a valid phone number.");
-      auto normal = channels::normalizePhone(phone, channels::workspaceCountry(c.app.records, ws));
-      if (!normal.ok()) throw ApiError(400, "Please enter a valid phone number.");
-      b.phoneNumber = normal.address;
-    }
-    json::object given;
-    if (auto* answers = f.optValue("answers"); answers && !answers->is_null()) {
-      if (!answers->is_object()) throw ApiError(400, "answers must be an object keyed by question.");
-      given = answers->as_object();
-    }
-    f.finish();
-    b.answers = checkAnswers(bookingQuestions(c.app, ws, text(target.type, "id")), given);
-    auto booked = bookSlot(c.app, ws, target.type, b);
-    bookingLimit().count(c.req.remoteAddress, nowMs());
-    return http::Response::json(200, booked);
+    // The page sends a booking once more when its answer was lost: the visitor
+    // gets the first answer back, not a refusal of their own slot.
+    return answerOnce(c.app.db, c.req, "public-booking\n" + c.req.remoteAddress, [&c] { return bookFrom(c); });
   });
 }
 

@@ -131,6 +131,14 @@ test("a slot books once: the advisor is told, the calendar has it, and the same 
   }
   const shown = (await svc.request("GET", page)).body;
   assert.ok(shown.advisors[0].busy.some((b) => b.start === startTime));
+  // A booking sent again because its answer was lost gets that answer, not a refusal.
+  const retried = visitor({ startTime: slot(41, 17), email: "retry@example.org" });
+  const headers = { "Idempotency-Key": "booking-retry-1" };
+  const once = await svc.request("POST", page, { body: retried, headers });
+  const twice = await svc.request("POST", page, { body: retried, headers });
+  bookings++;
+  assert.equal(once.status, 200);
+  assert.deepEqual(twice.body, once.body);
   // A member's own meeting makes the advisor busy just the same.
   const meeting = await ok("POST", "/appointments", {
     title: "Team huddle",

@@ -356,7 +356,25 @@ void recordAppointment(Records& r, Db::Tx& tx, const Actor& actor, const char* o
     if (auto o = r.get(actor.workspaceId, "opportunity", opp); o && !text(*o, "contactId").empty())
       e.related.emplace_back("contact", text(*o, "contactId"));
   }
+  // Its contacts see a change or a cancellation too (new ones are linked as they are added).
+  for (auto& p : r.list(actor.workspaceId, "appointmentParticipant", "appointmentId", text(after, "id")))
+    if (auto contact = text(p, "contactId"); !contact.empty()) e.related.emplace_back("contact", contact);
   recordActivity(r, tx, actor, e);
+}
+
+// A contact added to an appointment sees the change that added them (its
+// booking, or the edit) in their own feed: participants are written right
+// after their appointment, so that is the appointment's latest activity.
+void linkAppointmentContact(Records& r, Db::Tx& tx, const Actor& actor, const json::object& participant) {
+  std::string contactId = text(participant, "contactId");
+  if (contactId.empty()) return;
+  auto activities = r.list(actor.workspaceId, "auditActivity", "appointmentId", text(participant, "appointmentId"));
+  if (activities.empty()) return;
+  std::string activityId = text(activities.back(), "id");
+  for (auto& link : r.list(actor.workspaceId, "auditActivityEntity", "auditActivityId", activityId))
+    if (text(link, "entityType") == "contact" && text(link, "entityId") == contactId) return;
+  r.insert(tx, actor, "auditActivityEntity",
+           {{"auditActivityId", activityId}, {"entityType", "contact"}, {"entityId", contactId}, {"role", "related"}});
 }
 
 }  // namespace
@@ -429,6 +447,8 @@ void afterWrite(Records& records, Db::Tx& tx, const Actor& actor, std::string_vi
     recordMessage(records, tx, actor, entity, after);
   else if (entity == "appointment")
     recordAppointment(records, tx, actor, op, before, after);
+  else if (entity == "appointmentParticipant" && std::string_view(op) == "insert")
+    linkAppointmentContact(records, tx, actor, after);
 }
 
 }  // namespace tsr::store

@@ -110,6 +110,17 @@ test("an appointment is listed over its range with its participants, found by id
   assert.ok((await ok("GET", `/contacts/${contacts[0]}/appointments`)).some((a) => a.id === apt.id));
   assert.deepEqual(await ok("GET", `/contacts/${(await ok("POST", "/contacts", {})).id}/appointments`), []);
 
+  // The contact's feed tells of it from its booking on.
+  await ok("PATCH", `/appointments/${apt.id}`, { location: "Room 5" });
+  const feed = (await ok("GET", `/activities?entityType=contact&entityId=${contacts[0]}`)).items;
+  assert.deepEqual(
+    feed
+      .filter((a) => a.appointmentId === apt.id)
+      .map((a) => a.action)
+      .sort(),
+    ["appointment_scheduled", "appointment_updated"],
+  );
+
   // The member booked for hears of it; the one who booked does not.
   assert.equal((await notices(member, apt.id)).length, 1);
   assert.equal((await notices(demo, apt.id)).length, 0);

@@ -161,6 +161,36 @@ void addDevRoutes(Routes& r) {
     tx.commit();
     return http::Response::json(200, json::object{{"count", count}, {"ids", std::move(ids)}});
   });
+
+  // Bulk appointments in one transaction, for load tests of the calendar: "Load meeting N",
+  // 30 to 90 minutes long, their starts spread evenly from rangeStart to rangeEnd.
+  r.add("POST", "/dev/seed-appointments", Access::Public, [](Call& c) {
+    requireDevLoopback(c);
+    auto f = c.body();
+    std::string ws = f.requireString("workspaceId", 200);
+    int64_t count = f.optInt("count").value_or(1);
+    auto from = msFromIso(f.requireString("rangeStart", 40));
+    auto to = msFromIso(f.requireString("rangeEnd", 40));
+    f.finish();
+    if (count < 1 || count > 50000) throw ApiError(400, "count must be between 1 and 50000");
+    if (!from || !to || *to <= *from) throw ApiError(400, "rangeEnd must be an instant after rangeStart");
+    if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
+    store::Db::Tx tx(c.app.db);
+    store::Actor actor{ws, std::nullopt};
+    const int64_t minute = 60'000, span = *to - *from - 90 * minute;
+    json::array ids;
+    for (int64_t i = 0; i < count; ++i) {
+      int64_t start = *from + (span > 0 ? span * i / count : 0) / (15 * minute) * (15 * minute);
+      int64_t length = (30 + 15 * (i % 5)) * minute;
+      auto row = c.app.records.insert(tx, actor, "appointment",
+                                      json::object{{"title", "Load meeting " + std::to_string(i)},
+                                                   {"startTime", isoFromMs(start)},
+                                                   {"endTime", isoFromMs(start + length)}});
+      if (count <= 100) ids.push_back(row["id"]);
+    }
+    tx.commit();
+    return http::Response::json(200, json::object{{"count", count}, {"ids", std::move(ids)}});
+  });
 }
 
 }  // namespace tsr::api

@@ -41,16 +41,30 @@ type Drag =
       active: boolean;
     };
 
-/** The day and wall-clock minute under the pointer, read from the column it is over. */
-function slotAt(clientX: number, clientY: number): Slot | null {
-  const column = document
-    .elementsFromPoint(clientX, clientY)
-    .map((el) => el.closest<HTMLElement>("[data-grid-day]"))
-    .find(Boolean);
-  if (!column) return null;
-  const rect = column.getBoundingClientRect();
-  const minutes = Math.min(Math.max(((clientY - rect.top) / rect.height) * 1440, 0), 1440);
-  return { day: column.dataset.gridDay!, minutes };
+interface Geometry {
+  columns: { day: Day; left: number; right: number; top: number; height: number }[];
+  scrollTop: number;
+}
+
+/** The day columns' places, read once when a drag starts so that moves never force a layout. */
+function measure(grid: HTMLElement, scrollTop: number): Geometry {
+  const columns = [...grid.querySelectorAll<HTMLElement>("[data-grid-day]")].map((el) => {
+    const rect = el.getBoundingClientRect();
+    return { day: el.dataset.gridDay!, left: rect.left, right: rect.right, top: rect.top, height: rect.height };
+  });
+  return { columns, scrollTop };
+}
+
+/** The day and wall-clock minute under the pointer; outside the columns, the nearest one. */
+function slotAt(geometry: Geometry, scrollTop: number, clientX: number, clientY: number): Slot | null {
+  const { columns } = geometry;
+  if (columns.length === 0) return null;
+  const column =
+    columns.find((c) => clientX >= c.left && clientX < c.right) ??
+    (clientX < columns[0].left ? columns[0] : columns[columns.length - 1]);
+  const y = clientY - column.top + (scrollTop - geometry.scrollTop);
+  const minutes = Math.min(Math.max((y / column.height) * 1440, 0), 1440);
+  return { day: column.day, minutes };
 }
 
 const dayDistance = (a: Day, b: Day) => Math.round((Date.parse(b) - Date.parse(a)) / 86_400_000);
@@ -67,10 +81,13 @@ export function TimeGrid(props: {
   const scroller = useRef<HTMLDivElement>(null);
   const [drag, setDrag] = useState<Drag | null>(null);
   const dragRef = useRef<Drag | null>(null);
+  const geometry = useRef<Geometry>({ columns: [], scrollTop: 0 });
+  // Kept from scroll events: reading scrollTop during a drag would force a layout on every move.
+  const scrollTop = useRef(0);
   const suppressClick = useRef(false);
 
   useEffect(() => {
-    if (scroller.current) scroller.current.scrollTop = 8 * HOUR_PX;
+    if (scroller.current) scrollTop.current = scroller.current.scrollTop = 8 * HOUR_PX;
   }, []);
 
   const timed = useMemo(() => items.filter((i) => !i.allDay), [items]);
@@ -93,7 +110,8 @@ export function TimeGrid(props: {
     if (event.button !== 0) return;
     suppressClick.current = false;
     const target = event.target as HTMLElement;
-    const slot = slotAt(event.clientX, event.clientY);
+    geometry.current = measure(event.currentTarget as HTMLElement, scrollTop.current);
+    const slot = slotAt(geometry.current, geometry.current.scrollTop, event.clientX, event.clientY);
     if (!slot) return;
     const chip = target.closest<HTMLElement>("[data-appointment-id]");
     if (chip) {
@@ -121,7 +139,7 @@ export function TimeGrid(props: {
     if (!current) return;
     const active = current.active || passedThreshold(event.clientX - current.x, event.clientY - current.y);
     if (!active) return;
-    const slot = slotAt(event.clientX, event.clientY) ?? current.to;
+    const slot = slotAt(geometry.current, scrollTop.current, event.clientX, event.clientY) ?? current.to;
     if (current.active && slot.day === current.to.day && snapMinutes(slot.minutes) === snapMinutes(current.to.minutes))
       return;
     update({ ...current, to: slot, active });
@@ -210,7 +228,11 @@ export function TimeGrid(props: {
           </div>
         ))}
       </div>
-      <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto" data-testid="time-grid-scroller">
+      <div
+        ref={scroller}
+        className="min-h-0 flex-1 overflow-y-auto"
+        onScroll={(event) => (scrollTop.current = event.currentTarget.scrollTop)}
+      >
         <div
           className="relative grid touch-none"
           style={{ ...template, height: 24 * HOUR_PX }}

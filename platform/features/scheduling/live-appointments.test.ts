@@ -29,11 +29,7 @@ describe("live appointments", () => {
     announceMirrorChanges([{ table: "appointmentParticipant", id: "ap_1", data: { appointmentId: "appt_2" } }]);
     await vi.advanceTimersByTimeAsync(300);
     expect(spy).toHaveBeenCalledTimes(1);
-    expect(stale()).toEqual([
-      "appointments/[object Object]",
-      "appointments/detail/appt_1",
-      "contacts/appointments/ct_1",
-    ]);
+    expect(stale()).toEqual(keys.slice(0, 3));
 
     stop();
     announceMirrorChanges([{ table: "appointment", id: "appt_3", data: {} }]);

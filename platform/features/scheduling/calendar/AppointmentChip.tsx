@@ -40,7 +40,7 @@ export const AppointmentChip = memo(function AppointmentChip(props: {
       data-appointment-id={item.id}
       aria-label={appointmentLabel(item, props.zone)}
       className={cn(
-        "group absolute overflow-hidden rounded-md border-l-4 px-1.5 text-left text-xs leading-tight shadow-sm select-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
+        "absolute overflow-hidden rounded-md border-l-4 px-1.5 text-left text-xs leading-tight shadow-sm select-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:outline-none",
         BLOCK_CLASS[item.color],
         item.cancelled && "line-through opacity-50",
         props.className,

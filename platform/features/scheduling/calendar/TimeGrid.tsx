@@ -261,17 +261,21 @@ export function TimeGrid(props: {
               {HOURS.map((h) => (
                 <div key={h} className="border-t border-border/60" style={{ height: HOUR_PX }} />
               ))}
-              <DayPieces pieces={columns[index]} zone={zone} onOpen={onOpen} />
-              {ghost
-                .filter((p) => p.day === day)
-                .map((p) => (
-                  <div
-                    key={`ghost-${p.startMinutes}`}
-                    aria-hidden
-                    className="pointer-events-none absolute inset-x-0.5 rounded-md border-2 border-dashed border-primary bg-primary/10"
-                    style={{ top: p.startMinutes, height: Math.max(p.endMinutes - p.startMinutes, 15) }}
-                  />
-                ))}
+              {/* Layers of their own, so that the outline moving under the pointer never lays out the day's blocks again. */}
+              <div className="absolute inset-0" style={{ contain: "strict" }}>
+                <DayPieces pieces={columns[index]} zone={zone} onOpen={onOpen} />
+              </div>
+              <div aria-hidden className="pointer-events-none absolute inset-0" style={{ contain: "strict" }}>
+                {ghost
+                  .filter((p) => p.day === day)
+                  .map((p) => (
+                    <div
+                      key={`ghost-${p.startMinutes}`}
+                      className="absolute inset-x-0.5 rounded-md border-2 border-dashed border-primary bg-primary/10"
+                      style={{ top: p.startMinutes, height: Math.max(p.endMinutes - p.startMinutes, 15) }}
+                    />
+                  ))}
+              </div>
               {index === todayIndex ? (
                 <div
                   className="pointer-events-none absolute inset-x-0 z-10 border-t-2 border-red-500"

@@ -203,34 +203,44 @@ export interface MonthLayout<T extends Timed = Timed> {
   lanes: number[];
 }
 
-function spanOf(item: Timed, zone: string): [Day, Day] {
-  // An end exactly at midnight belongs to the day before.
-  return [dayOf(item.start, zone), dayOf(item.end - 1, zone)];
+/** The index of the visible day holding `instant` (its bounds are midnights), -1 before and length after. */
+function dayIndexIn(bounds: number[], instant: number): number {
+  if (instant < bounds[0]) return -1;
+  let lo = 0;
+  let hi = bounds.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (bounds[mid] <= instant) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
 }
 
 /** Lays out the six-week grid: bars for what spans days, lanes per week row, and each day's own list. */
 export function layoutMonth<T extends Timed>(items: T[], days: Day[], zone: string): MonthLayout<T> {
-  const index = new Map(days.map((day, i) => [day, i]));
-  const first = days[0];
-  const last = days[days.length - 1];
+  // Midnights of every visible day and of the day after: each appointment is placed by comparing
+  // instants, with no calendar arithmetic per appointment.
+  const bounds = [...days.map((day) => dayStart(day, zone)), dayStart(shiftDay(days[days.length - 1], 1), zone)];
   const cells = new Map<Day, T[]>();
   const perWeek: Omit<MonthBar<T>, "lane">[][] = Array.from({ length: Math.ceil(days.length / 7) }, () => []);
   for (const item of items) {
     if (!isDrawable(item)) continue;
-    const [from, to] = spanOf(item, zone);
-    if (to < first || from > last) continue;
+    // An end exactly at midnight belongs to the day before.
+    const from = dayIndexIn(bounds, item.start);
+    const to = dayIndexIn(bounds, item.end - 1);
+    if (to < 0 || from >= days.length) continue;
     if (from === to) {
-      const list = cells.get(from) ?? [];
+      const list = cells.get(days[from]) ?? [];
       list.push(item);
-      cells.set(from, list);
+      cells.set(days[from], list);
       continue;
     }
-    const a = from < first ? 0 : index.get(from)!;
-    const b = to > last ? days.length - 1 : index.get(to)!;
+    const a = Math.max(from, 0);
+    const b = Math.min(to, days.length - 1);
     for (let week = Math.floor(a / 7); week <= Math.floor(b / 7); week++) {
       const startColumn = Math.max(a, week * 7) - week * 7;
       const endColumn = Math.min(b, week * 7 + 6) - week * 7;
-      perWeek[week].push({ item, week, startColumn, endColumn, startsHere: from >= first && a >= week * 7 });
+      perWeek[week].push({ item, week, startColumn, endColumn, startsHere: from >= 0 && a >= week * 7 });
     }
   }
   const bars: MonthBar<T>[] = [];

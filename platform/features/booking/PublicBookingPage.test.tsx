@@ -146,9 +146,9 @@ describe("public booking page", () => {
     await pickFirstTimeAndFill(user);
     await user.click(screen.getByRole("button", { name: "Book" }));
 
-    expect(await screen.findByRole("alert")).toHaveTextContent(
-      "This time is no longer available. Please choose another time.",
-    );
+    const notice = await screen.findByRole("alert");
+    expect(notice).toHaveTextContent("This time is no longer available. Please choose another time.");
+    expect(notice).toHaveFocus();
     await waitFor(() =>
       expect(
         within(screen.getByRole("list", { name: "Available times" }))

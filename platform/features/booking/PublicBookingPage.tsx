@@ -234,11 +234,19 @@ function TimeStep(props: {
   notice: string | null;
   onChoose: (slot: OfferedSlot) => void;
 }) {
+  // Back from a refused booking, the keyboard starts at the reason rather than at the top of the page.
+  const noticeRef = useRef<HTMLParagraphElement>(null);
+  useEffect(() => noticeRef.current?.focus(), [props.notice]);
   return (
     <div className="flex flex-col gap-4">
       <h2 className="text-lg font-semibold">Choose a date and time</h2>
       {props.notice && (
-        <p role="alert" className="rounded-md bg-destructive/10 px-3 py-2 text-sm text-destructive">
+        <p
+          ref={noticeRef}
+          role="alert"
+          tabIndex={-1}
+          className="rounded-md bg-destructive/10 px-3 py-2 text-sm text-destructive outline-none"
+        >
           {props.notice}
         </p>
       )}

@@ -322,7 +322,7 @@ function PanelForm(props: {
         </Button>
       </header>
 
-      <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto p-3 text-sm">
+      <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto p-3 text-sm [&>*]:shrink-0">
         {errors.appointmentTypeId && types.isSuccess && <FieldError>{errors.appointmentTypeId}</FieldError>}
         <div className="flex flex-col gap-1">
           <label htmlFor="appointment-title" className="sr-only">
@@ -340,7 +340,7 @@ function PanelForm(props: {
           {touched.has("title") && <FieldError>{errors.title}</FieldError>}
         </div>
 
-        <div className="grid grid-cols-[1fr_8.5rem] gap-2">
+        <div className="grid grid-cols-[1fr_10rem] gap-2">
           <DatePicker
             aria-label="Start date"
             value={form.startDate}

@@ -56,7 +56,11 @@ export function useFloatingPanel(anchor: PanelAnchor | undefined) {
   }, []);
 
   const onPointerDown = useCallback((event: PointerEvent<HTMLElement>) => {
-    if (event.button !== 0 || (event.target as HTMLElement).closest("button, [role=combobox], input")) return;
+    // Events from popups opened in the header (its type list) reach it through React's tree
+    // though they happen elsewhere on the page: only a press on the header itself drags.
+    const target = event.target as HTMLElement;
+    if (event.button !== 0 || !event.currentTarget.contains(target)) return;
+    if (target.closest("button, [role=combobox], input")) return;
     const rect = event.currentTarget.parentElement!.getBoundingClientRect();
     drag.current = { dx: event.clientX - rect.left, dy: event.clientY - rect.top, id: event.pointerId };
     event.currentTarget.setPointerCapture?.(event.pointerId);

@@ -208,31 +208,24 @@ const stored: Appointment = {
 describe("saving an existing appointment", () => {
   const loaded = formOfAppointment(stored, { timeZone: zone, location: "" });
 
-  it("keeps the participants the panel does not show, and the responses of those it keeps", () => {
-    const body = saveBody({ ...loaded, advisorIds: ["wu_1"] }, [], zone, stored);
+  it("sends the panel's contact and advisors only, so the service keeps the other participants", () => {
+    const body = saveBody({ ...loaded, advisorIds: ["wu_1", "wu_3"] }, [], zone, stored);
     expect(body.participants).toEqual([
-      { role: "attendee", contactId: "c_1", responseStatus: "accepted" },
-      { role: "organizer", workspaceUserId: "wu_1", responseStatus: "accepted" },
-      { role: "attendee", contactId: "c_2", responseStatus: "declined" },
-      { role: "attendee", name: "Guest", email: "guest@example.com", responseStatus: "tentative" },
-      { role: "attendee", workspaceUserId: "wu_3" },
+      { role: "attendee", contactId: "c_1" },
+      { role: "organizer", workspaceUserId: "wu_1" },
+      { role: "organizer", workspaceUserId: "wu_3" },
     ]);
+    expect(saveBody({ ...loaded, contactId: null, advisorIds: [] }, [], zone, stored).participants).toEqual([]);
   });
 
-  it("does not list a member twice when an attending member is made an advisor", () => {
-    const body = saveBody({ ...loaded, advisorIds: ["wu_3"] }, [], zone, stored);
-    const members = (body.participants as { workspaceUserId?: string }[]).filter((p) => p.workspaceUserId === "wu_3");
-    expect(members).toEqual([{ role: "organizer", workspaceUserId: "wu_3" }]);
-  });
-
-  it("keeps metadata other than the answers, and replaces the answers with the shown questions'", () => {
+  it("sends metadata's other keys with the answers of the shown questions", () => {
     const questions = [question({ identifier: "size", inputType: "number" })];
     const body = saveBody({ ...loaded, questionAnswers: { model: "Roadster", size: "54" } }, questions, zone, stored);
     expect(body.metadata).toEqual({ source: "booking_page", bookingToken: "tok", answers: { size: 54 } });
-    expect(saveBody({ ...loaded, appointmentTypeId: "" }, [], zone, stored)).toMatchObject({
-      appointmentTypeId: null,
-      metadata: { source: "booking_page", bookingToken: "tok" },
-    });
+    // Without answers, metadata is left out: the service then drops the answers and keeps the rest.
+    const cleared = saveBody({ ...loaded, appointmentTypeId: "" }, [], zone, stored);
+    expect(cleared).toMatchObject({ appointmentTypeId: null });
+    expect(cleared).not.toHaveProperty("metadata");
   });
 
   it("leaves out an empty type, answers and participants when creating", () => {

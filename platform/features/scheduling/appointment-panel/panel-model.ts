@@ -330,41 +330,15 @@ export function saveProblem(form: PanelForm, questions: Question[], timeZone: st
 const iso = (instant: number) => new Date(instant).toISOString();
 
 /**
- * The participants an update sends: the panel's contact and advisors, and every other
- * participant of the loaded appointment (more contacts, guests who booked, members who
- * attend) as it was, so saving the panel never drops what it does not show. A kept
- * participant keeps its response.
+ * The participants a save sends: the panel's contact as attendee and its advisors as
+ * organizers. The service replaces only these on an update (the appointment's first contact
+ * and its organizing members); further contacts, guests who booked and members who attend
+ * stay as they are, and a participant sent again keeps its response.
  */
-export function participantsOf(form: PanelForm, loaded?: Appointment | null): Participant[] {
-  const before = loaded?.participants ?? [];
-  const managedContact = before.find((p) => p.contactId);
-  const carry = (match: (p: Participant) => boolean) => {
-    const found = before.find(match);
-    return found?.responseStatus ? { responseStatus: found.responseStatus } : {};
-  };
+export function participantsOf(form: PanelForm): Participant[] {
   const out: Participant[] = [];
-  if (form.contactId) {
-    const contactId = form.contactId;
-    out.push({ role: "attendee", contactId, ...carry((p) => p.contactId === contactId) });
-  }
-  for (const workspaceUserId of form.advisorIds) {
-    out.push({
-      role: "organizer",
-      workspaceUserId,
-      ...carry((p) => p.role === "organizer" && p.workspaceUserId === workspaceUserId),
-    });
-  }
-  for (const p of before) {
-    if (p === managedContact) continue;
-    if (p.role === "organizer" && p.workspaceUserId) continue;
-    if (p.contactId && p.contactId === form.contactId) continue;
-    if (p.workspaceUserId && form.advisorIds.includes(p.workspaceUserId)) continue;
-    const kept: Participant = { role: p.role ?? "attendee" };
-    for (const key of ["contactId", "workspaceUserId", "name", "email", "responseStatus"] as const) {
-      if (p[key] !== undefined && p[key] !== null) kept[key] = p[key];
-    }
-    out.push(kept);
-  }
+  if (form.contactId) out.push({ role: "attendee", contactId: form.contactId });
+  for (const workspaceUserId of form.advisorIds) out.push({ role: "organizer", workspaceUserId });
   return out;
 }
 
@@ -373,7 +347,7 @@ export function saveBody(form: PanelForm, questions: Question[], timeZone: strin
   const { start, end } = instantsOf(form, timeZone);
   const answers = normalizedAnswers(questions, form.questionAnswers);
   const hasAnswers = Object.keys(answers).length > 0;
-  const participants = participantsOf(form, loaded);
+  const participants = participantsOf(form);
   const body: Record<string, unknown> = {
     allDay: form.allDay,
     description: form.description,
@@ -384,11 +358,12 @@ export function saveBody(form: PanelForm, questions: Question[], timeZone: strin
     title: form.title.trim(),
   };
   if (loaded) {
-    // Other keys of the stored metadata are not the panel's to drop.
+    // The service keeps the stored metadata's other keys (how it was booked, say) and, when
+    // metadata is left out, drops only the answers.
     const { answers: _old, ...rest } = loaded.metadata ?? {};
     body.appointmentTypeId = form.appointmentTypeId || null;
     body.participants = participants;
-    body.metadata = hasAnswers ? { ...rest, answers } : rest;
+    if (hasAnswers) body.metadata = { ...rest, answers };
     return body;
   }
   if (form.appointmentTypeId) body.appointmentTypeId = form.appointmentTypeId;

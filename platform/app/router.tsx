@@ -35,6 +35,7 @@ import {
 } from "@/features/opportunities/opportunities-list";
 import { loadConversation, loadInboxConversations, loadOutboundConversations } from "@/features/conversations/loaders";
 import { isPublicPath } from "@/features/booking/public-path";
+import { prefetchSchedules } from "@/features/scheduling/calendar/prefetch";
 import { homeViewPath } from "./home-view";
 import { resolveActiveWorkspace } from "./workspace";
 import { RootLayout } from "./layout/RootLayout";
@@ -237,11 +238,8 @@ const schedulesRoute = createRoute({
   path: "schedules",
   validateSearch: schedulesSearch,
   staticData: { title: "Schedules" },
-  loader: ({ context }) => {
-    void context.queryClient.prefetchQuery(queries.appointmentTypes.get());
-    void context.queryClient.prefetchQuery(queries.preferences.getWorkspaceDefaults());
-    void context.queryClient.prefetchQuery(queries.workspaceUsers.get());
-  },
+  loaderDeps: ({ search }) => ({ view: search.view, date: search.date }),
+  loader: ({ context, deps }) => prefetchSchedules(context.queryClient, deps),
   component: lazyRouteComponent(() => import("@/features/scheduling/calendar/SchedulesPage"), "SchedulesPage"),
 });
 const outboundsRoute = createRoute({

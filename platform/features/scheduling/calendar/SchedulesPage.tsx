@@ -24,6 +24,7 @@ import { useLiveAppointments } from "@/features/scheduling/live-appointments";
 import { formatIn, rescheduleText, toCalendarItems, withTimes, type CalendarItem } from "./calendar-model";
 import { dayOf, dayStart, roundToHalfHour, stepAnchor, visibleRange, type CalendarView, type Day } from "./layout";
 import { MonthGrid } from "./MonthGrid";
+import { rangeQuery } from "./prefetch";
 import { TimeGrid, type GridHandlers } from "./TimeGrid";
 
 interface SchedulesSearch {
@@ -41,10 +42,6 @@ const VIEWS: { view: CalendarView; label: string; key: string }[] = [
   { view: "month", label: "Month", key: "M" },
 ];
 const HOUR = 3_600_000;
-
-export function rangeQuery(range: { start: number; end: number }) {
-  return { rangeStart: new Date(range.start).toISOString(), rangeEnd: new Date(range.end).toISOString() };
-}
 
 /** Ticks every ten seconds, for the current-time line. */
 function useNow(): number {

@@ -164,10 +164,7 @@ test("an appointment dragged onto the week, moved, checked for a busy advisor, c
       .toBe(new Date(instantOf(thu, "10:00", zone)).toISOString());
 
     // The member has the team call then: their badge says so; the owner's own time does not.
-    // Opened from the keyboard on a fresh page: a mouse click on a timed appointment reaches the
-    // grid, which holds the pointer, and the first click after a drag is swallowed.
-    await page.reload();
-    await page.getByRole("button", { name: `${TITLE}, 10:00 AM – 11:00 AM` }).press("Enter");
+    await page.getByRole("button", { name: `${TITLE}, 10:00 AM – 11:00 AM` }).click();
     const editing = page.getByRole("dialog", { name: "Edit appointment" });
     await expect(editing.getByRole("textbox", { name: "Title" })).toHaveValue(TITLE);
     await editing.getByRole("combobox", { name: "Advisors" }).click();
@@ -191,7 +188,7 @@ test("an appointment dragged onto the week, moved, checked for a busy advisor, c
     expect(saved.metadata).toEqual({ answers: { bike: "Gravel, 54 cm" } });
 
     // Cancelled: still there, struck through.
-    await page.getByRole("button", { name: `${TITLE}, 10:00 AM – 11:00 AM` }).press("Enter");
+    await page.getByRole("button", { name: `${TITLE}, 10:00 AM – 11:00 AM` }).click();
     await page
       .getByRole("dialog", { name: "Edit appointment" })
       .getByRole("button", { name: "Cancel Appointment" })

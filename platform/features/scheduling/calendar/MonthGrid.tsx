@@ -57,7 +57,9 @@ export function MonthGrid(props: {
     } else if (!target.closest("button, a, input")) {
       update({ kind: "select", x: event.clientX, y: event.clientY, from: day, to: day, active: false });
     } else return;
-    (event.currentTarget as HTMLElement).setPointerCapture?.(event.pointerId);
+    // A press on an appointment takes the pointer only once it drags: held from the press, the
+    // click would go to the grid and never open the appointment.
+    if (!chip) (event.currentTarget as HTMLElement).setPointerCapture?.(event.pointerId);
   };
 
   const onPointerMove = (event: React.PointerEvent) => {
@@ -65,6 +67,8 @@ export function MonthGrid(props: {
     if (!current) return;
     const active = current.active || passedThreshold(event.clientX - current.x, event.clientY - current.y);
     const to = dayAt(event.clientX, event.clientY) ?? current.to;
+    if (active && !current.active && current.kind === "item")
+      (event.currentTarget as HTMLElement).setPointerCapture?.(event.pointerId);
     if (active !== current.active || to !== current.to) update({ ...current, active, to });
   };
 
@@ -80,6 +84,8 @@ export function MonthGrid(props: {
     }
     if (!current.active) return;
     suppressClick.current = true;
+    // Only the click of this release is swallowed; a drop that makes none must not eat the next.
+    setTimeout(() => (suppressClick.current = false), 0);
     const moved = moveByDays(current.item, current.from, current.to, zone);
     if (moved) handlers.onReschedule(current.item, moved.start, moved.end);
   };

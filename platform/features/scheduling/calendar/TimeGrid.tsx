@@ -131,7 +131,9 @@ export function TimeGrid(props: {
     } else if (!target.closest("button, a, input, [role=button]")) {
       update({ kind: "select", x: event.clientX, y: event.clientY, from: slot, to: slot, active: false });
     } else return;
-    (event.currentTarget as HTMLElement).setPointerCapture?.(event.pointerId);
+    // A press on an appointment takes the pointer only once it drags: held from the press, the
+    // click would go to the grid and never open the appointment.
+    if (!chip) (event.currentTarget as HTMLElement).setPointerCapture?.(event.pointerId);
   };
 
   const onPointerMove = (event: React.PointerEvent) => {
@@ -139,6 +141,8 @@ export function TimeGrid(props: {
     if (!current) return;
     const active = current.active || passedThreshold(event.clientX - current.x, event.clientY - current.y);
     if (!active) return;
+    if (!current.active && current.kind === "item")
+      (event.currentTarget as HTMLElement).setPointerCapture?.(event.pointerId);
     const slot = slotAt(geometry.current, scrollTop.current, event.clientX, event.clientY) ?? current.to;
     if (current.active && slot.day === current.to.day && snapMinutes(slot.minutes) === snapMinutes(current.to.minutes))
       return;
@@ -156,6 +160,8 @@ export function TimeGrid(props: {
     }
     if (!current.active) return;
     suppressClick.current = true;
+    // Only the click of this release is swallowed; a drop that makes none must not eat the next.
+    setTimeout(() => (suppressClick.current = false), 0);
     const moved = movedTimes(current, zone);
     if (moved.start !== current.item.start || moved.end !== current.item.end)
       handlers.onReschedule(current.item, moved.start, moved.end);

@@ -105,6 +105,40 @@ test("an appointment is drawn in the week and the month, moved to the next day b
   }
 });
 
+test("the Filter menu keeps the appointments of a ticked advisor, in the address too", async ({ page, service }) => {
+  const [member] = await api(service, "GET", "/workspace/users");
+  const made = [
+    await api(service, "POST", "/appointments", {
+      title: "With an advisor",
+      startTime: "2031-06-11T15:00:00.000Z",
+      endTime: "2031-06-11T16:00:00.000Z",
+      status: "confirmed",
+      participants: [{ role: "organizer", workspaceUserId: member.id }],
+    }),
+    await api(service, "POST", "/appointments", {
+      title: "Without one",
+      startTime: "2031-06-12T15:00:00.000Z",
+      endTime: "2031-06-12T16:00:00.000Z",
+      status: "confirmed",
+    }),
+  ];
+  try {
+    await page.goto("/schedules?view=week&date=2031-06-11");
+    await expect(page.getByRole("button", { name: /^Without one,/ })).toBeVisible();
+    await page.getByRole("button", { name: "Filter" }).click();
+    await page.getByRole("menuitemcheckbox", { name: member.displayName || member.email }).click();
+    await page.keyboard.press("Escape");
+    await expect(page).toHaveURL(new RegExp(`advisorIds=.*${member.id}`));
+    await expect(page.getByRole("button", { name: /^With an advisor,/ })).toBeVisible();
+    await expect(page.getByRole("button", { name: /^Without one,/ })).toHaveCount(0);
+    await page.reload();
+    await expect(page.getByRole("button", { name: "Filter (1)" })).toBeVisible();
+    await expect(page.getByRole("button", { name: /^Without one,/ })).toHaveCount(0);
+  } finally {
+    for (const a of made) await api(service, "DELETE", `/appointments/${a.id}`);
+  }
+});
+
 test("the keys change the view and the date, and create in the address opens a new appointment once and leaves the address", async ({
   page,
 }) => {

@@ -17,12 +17,14 @@ import {
   DropdownMenuTrigger,
 } from "@/components/ui/dropdown-menu";
 import { Tooltip } from "@/components/ui/tooltip";
+import { useWorkspaceUsers, workspaceUserLabel } from "@/features/facets/hooks";
 import { useWorkspaceTimezone } from "@/features/settings/useWorkspacePreferences";
 import { closeAppointmentPanel, openAppointmentPanel } from "@/features/scheduling/appointment-panel";
 import type { Appointment } from "@/features/scheduling/appointment-panel/panel-model";
 import { useLiveAppointments } from "@/features/scheduling/live-appointments";
 import { formatIn, rescheduleText, toCalendarItems, withTimes, type CalendarItem } from "./calendar-model";
 import { dayOf, dayStart, roundToHalfHour, stepAnchor, visibleRange, type CalendarView, type Day } from "./layout";
+import { CalendarFilterMenu } from "./CalendarFilterMenu";
 import { MonthGrid } from "./MonthGrid";
 import { rangeQuery } from "./prefetch";
 import { TimeGrid, type GridHandlers } from "./TimeGrid";
@@ -72,6 +74,16 @@ export function SchedulesPage() {
   const typeColors = useMemo(
     () => new Map(((types.data ?? []) as { id: string; color?: unknown }[]).map((t) => [t.id, t.color])),
     [types.data],
+  );
+  const users = useWorkspaceUsers();
+  const typeOptions = useMemo(
+    () =>
+      ((types.data ?? []) as { id: string; title?: string }[]).map((t) => ({ id: t.id, label: t.title || "Untitled" })),
+    [types.data],
+  );
+  const advisorOptions = useMemo(
+    () => (users.data ?? []).map((u) => ({ id: u.id, label: workspaceUserLabel(u) })),
+    [users.data],
   );
   const { appointmentTypeIds, advisorIds, contactIds } = search;
   const items = useMemo(
@@ -183,6 +195,13 @@ export function SchedulesPage() {
       <div className="flex items-center gap-2 border-b border-border px-4 py-1.5">
         <h2 className="text-sm font-medium">{formatIn(dayStart(anchor, zone), zone, "MMMM yyyy")}</h2>
         <div className="ml-auto flex items-center gap-1">
+          <CalendarFilterMenu
+            types={typeOptions}
+            advisors={advisorOptions}
+            appointmentTypeIds={appointmentTypeIds}
+            advisorIds={advisorIds}
+            onChange={(next) => setSearch(next, true)}
+          />
           <Button variant="outline" size="sm" onClick={() => setSearch({ date: today })}>
             Today
           </Button>

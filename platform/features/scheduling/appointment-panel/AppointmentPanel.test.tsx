@@ -1,5 +1,13 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  Link,
+  Outlet,
+  RouterProvider,
+} from "@tanstack/react-router";
 import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
@@ -195,5 +203,50 @@ describe("appointment panel", { timeout: 20_000 }, () => {
     expect(screen.getByText("1 participant has a conflict")).toBeInTheDocument();
     expect(screen.getByRole("button", { name: "Save" })).toBeEnabled();
     expect(screen.getByRole("button", { name: "Cancel Appointment" })).toBeInTheDocument();
+  });
+
+  it("asks before leaving the page with unsaved changes: Stay keeps the panel, Leave goes on and closes it", async () => {
+    serve();
+    const user = userEvent.setup();
+    const onClose = vi.fn();
+    const root = createRootRoute({
+      component: () => (
+        <>
+          <Link to="/contacts">Contacts</Link>
+          <AppointmentPanel request={newRequest} onClose={onClose} />
+          <Outlet />
+        </>
+      ),
+    });
+    const contacts = createRoute({
+      getParentRoute: () => root,
+      path: "/contacts",
+      component: () => <h1>Contacts page</h1>,
+    });
+    const router = createRouter({
+      routeTree: root.addChildren([createRoute({ getParentRoute: () => root, path: "/" }), contacts]),
+      history: createMemoryHistory({ initialEntries: ["/"] }),
+    });
+    render(
+      <QueryClientProvider client={createQueryClient()}>
+        <RouterProvider router={router} />
+      </QueryClientProvider>,
+    );
+    await user.type(await screen.findByRole("textbox", { name: "Title" }, { timeout: 5000 }), "Fitting");
+
+    await user.click(screen.getByRole("link", { name: "Contacts" }));
+    const ask = await screen.findByRole("alertdialog", { name: "Discard unsaved changes?" });
+    expect(ask).toHaveTextContent(
+      "You have unsaved changes to your appointment. Are you sure you want to leave this page?",
+    );
+    await user.click(within(ask).getByRole("button", { name: "Stay" }));
+    await waitFor(() => expect(screen.queryByRole("alertdialog")).not.toBeInTheDocument());
+    expect(router.state.location.pathname).toBe("/");
+    expect(onClose).not.toHaveBeenCalled();
+
+    await user.click(screen.getByRole("link", { name: "Contacts" }));
+    await user.click(within(await screen.findByRole("alertdialog")).getByRole("button", { name: "Leave" }));
+    expect(await screen.findByRole("heading", { name: "Contacts page" })).toBeInTheDocument();
+    expect(onClose).toHaveBeenCalled();
   });
 });

@@ -18,6 +18,10 @@ import {
 } from "./layout";
 
 const HOUR_PX = 60;
+// One background for the hour lines instead of 24 elements in every column.
+const HOUR_LINES = {
+  backgroundImage: `repeating-linear-gradient(to bottom, var(--border) 0 1px, transparent 1px ${HOUR_PX}px)`,
+};
 const HOURS = Array.from({ length: 24 }, (_, h) => h);
 const hourLabel = (h: number) => (h === 0 ? "" : `${h % 12 === 0 ? 12 : h % 12} ${h < 12 ? "AM" : "PM"}`);
 
@@ -263,10 +267,8 @@ export function TimeGrid(props: {
               key={day}
               data-grid-day={day}
               className={cn("relative border-l border-border", index === todayIndex && "bg-primary/5")}
+              style={HOUR_LINES}
             >
-              {HOURS.map((h) => (
-                <div key={h} className="border-t border-border/60" style={{ height: HOUR_PX }} />
-              ))}
               {/* Layers of their own, so that the outline moving under the pointer never lays out the day's blocks again. */}
               <div className="absolute inset-0" style={{ contain: "strict" }}>
                 <DayPieces pieces={columns[index]} zone={zone} onOpen={onOpen} />

@@ -1,37 +1,13 @@
-import { useEffect, useState } from "react";
-import { Plus } from "lucide-react";
-import { isFormField, matchesShortcut } from "@/app/shortcuts";
-import { Button } from "@/components/ui/button";
-import { ShortcutTooltip } from "@/features/data-model/ShortcutTooltip";
+import { NewRecordButton } from "@/components/record-page/NewRecordButton";
 import { TessarindNewContactDialog } from "./TessarindNewContactDialog";
 
 /** The list's "New contact" button, also opened with Mod+C, with its dialog. */
 export function NewContactButton({ onCreated }: { onCreated?: (id: string) => void }) {
-  const [open, setOpen] = useState(false);
-
-  // Mod+C opens the dialog, except in a field or while text is selected: copying still copies.
-  useEffect(() => {
-    if (open) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.defaultPrevented || isFormField(event.target) || !matchesShortcut(event, { key: "c", mod: true }))
-        return;
-      if (window.getSelection()?.toString()) return;
-      event.preventDefault();
-      setOpen(true);
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [open]);
-
   return (
-    <>
-      <ShortcutTooltip text="Create new contact" keys="Mod+C">
-        <Button size="sm" onClick={() => setOpen(true)}>
-          <Plus />
-          New contact
-        </Button>
-      </ShortcutTooltip>
-      <TessarindNewContactDialog open={open} onOpenChange={setOpen} onCreated={onCreated} />
-    </>
+    <NewRecordButton
+      label="New contact"
+      tooltip="Create new contact"
+      dialog={(open, setOpen) => <TessarindNewContactDialog open={open} onOpenChange={setOpen} onCreated={onCreated} />}
+    />
   );
 }

@@ -1,11 +1,10 @@
 import { useState } from "react";
-import { Link } from "@tanstack/react-router";
-import { buttonVariants } from "@/components/ui/button";
 import { FormDialog } from "@/components/ui/form-dialog";
-import { FieldError, Input, Label } from "@/components/ui/input";
+import { FieldError, Label } from "@/components/ui/input";
 import { Select } from "@/components/ui/select";
 import { numberOptionLabel, type EmailDomain, type PhoneNumber } from "@/features/channels/channels";
 import { useAddressTaken } from "@/features/channels/useAddressTaken";
+import { EmailAddressFields, NoPhoneNumbers, type ChannelForm } from "./channel-fields";
 import type { ChannelPreference, NewReceiver } from "./inboxes";
 
 const CHANNEL_TYPES = [
@@ -18,15 +17,6 @@ const PREFERENCES = [
   { value: "sms_only", label: "SMS only" },
   { value: "voice_only", label: "Voice only" },
 ];
-
-interface ChannelForm {
-  type: "phone" | "email";
-  phoneNumberId: string;
-  preference: ChannelPreference;
-  domainId: string;
-  prefix: string;
-  name: string;
-}
 
 const EMPTY: ChannelForm = {
   type: "phone",
@@ -114,12 +104,7 @@ export function AddReceivingChannelDialog(props: {
           <div className="flex flex-col gap-1.5">
             <Label htmlFor="channel-number">Phone Number</Label>
             {props.phoneNumbers.length === 0 ? (
-              <div className="flex items-center justify-between gap-2 rounded-md border border-dashed border-border px-3 py-2 text-sm text-muted-foreground">
-                No phone numbers available
-                <Link to="/settings/channels" className={buttonVariants({ size: "sm", variant: "outline" })}>
-                  Add phone number
-                </Link>
-              </div>
+              <NoPhoneNumbers />
             ) : (
               <Select
                 id="channel-number"
@@ -159,31 +144,15 @@ export function AddReceivingChannelDialog(props: {
             <FieldError>{errors.domainId}</FieldError>
           </div>
           {domain && (
-            <>
-              <div className="flex flex-col gap-1.5">
-                <Label htmlFor="channel-name">Name</Label>
-                <Input
-                  id="channel-name"
-                  placeholder="Support"
-                  value={form.name}
-                  onChange={(e) => change({ name: e.target.value })}
-                />
-              </div>
-              <div className="flex flex-col gap-1.5">
-                <Label htmlFor="channel-prefix">Address</Label>
-                <div className="flex items-center gap-1.5">
-                  <Input
-                    id="channel-prefix"
-                    placeholder="support"
-                    value={form.prefix}
-                    aria-invalid={prefixError ? true : undefined}
-                    onChange={(e) => change({ prefix: e.target.value })}
-                  />
-                  <span className="text-sm whitespace-nowrap text-muted-foreground">@{domain.domain}</span>
-                </div>
-                <FieldError>{prefixError}</FieldError>
-              </div>
-            </>
+            <EmailAddressFields
+              idPrefix="channel"
+              placeholder={{ name: "Support", prefix: "support" }}
+              domain={domain.domain}
+              name={form.name}
+              prefix={form.prefix}
+              prefixError={prefixError}
+              onChange={change}
+            />
           )}
         </>
       )}

@@ -12,14 +12,12 @@
  */
 import { useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { Link } from "@tanstack/react-router";
 import { mutations } from "@/app/mutations";
 import { toast } from "@/app/notify";
 import { queries } from "@/app/queries";
 import { queryKeys } from "@/app/query-keys";
-import { buttonVariants } from "@/components/ui/button";
 import { FormDialog } from "@/components/ui/form-dialog";
-import { FieldError, Input, Label } from "@/components/ui/input";
+import { FieldError, Label } from "@/components/ui/input";
 import { Select } from "@/components/ui/select";
 import {
   internationalNumber,
@@ -28,6 +26,7 @@ import {
   type PhoneNumber,
 } from "@/features/channels/channels";
 import { useAddressTaken } from "@/features/channels/useAddressTaken";
+import { EmailAddressFields, NoPhoneNumbers, type ChannelForm } from "@/features/inboxes/channel-fields";
 import { offerableNumbers } from "@/features/inboxes/inboxes";
 import {
   CHANNEL_USAGE_OPTIONS,
@@ -35,7 +34,6 @@ import {
   channelTypeOptions,
   emptyChannelForm,
   senderFromForm,
-  type ChannelForm,
 } from "./channel-form";
 import type { ChannelPreference, NewSender } from "./types";
 
@@ -141,12 +139,7 @@ export function AddChannelDialog(props: AddChannelDialogProps) {
                     options={[]}
                   />
                 )}
-                <div className="flex items-center justify-between gap-2 rounded-md border border-dashed border-border px-3 py-2 text-sm text-muted-foreground">
-                  No phone numbers available
-                  <Link to="/settings/channels" className={buttonVariants({ size: "sm", variant: "outline" })}>
-                    Add phone number
-                  </Link>
-                </div>
+                <NoPhoneNumbers />
               </>
             ) : (
               <Select
@@ -187,31 +180,15 @@ export function AddChannelDialog(props: AddChannelDialogProps) {
             <FieldError>{errors.domainId}</FieldError>
           </div>
           {domain && (
-            <>
-              <div className="flex flex-col gap-1.5">
-                <Label htmlFor="sender-name">Name</Label>
-                <Input
-                  id="sender-name"
-                  placeholder="Sales"
-                  value={form.name}
-                  onChange={(e) => change({ name: e.target.value })}
-                />
-              </div>
-              <div className="flex flex-col gap-1.5">
-                <Label htmlFor="sender-prefix">Address</Label>
-                <div className="flex items-center gap-1.5">
-                  <Input
-                    id="sender-prefix"
-                    placeholder="sales"
-                    value={form.prefix}
-                    aria-invalid={prefixError ? true : undefined}
-                    onChange={(e) => change({ prefix: e.target.value })}
-                  />
-                  <span className="text-sm whitespace-nowrap text-muted-foreground">@{domain.domain}</span>
-                </div>
-                <FieldError>{prefixError}</FieldError>
-              </div>
-            </>
+            <EmailAddressFields
+              idPrefix="sender"
+              placeholder={{ name: "Sales", prefix: "sales" }}
+              domain={domain.domain}
+              name={form.name}
+              prefix={form.prefix}
+              prefixError={prefixError}
+              onChange={change}
+            />
           )}
         </>
       )}

@@ -1,17 +1,11 @@
 // The "Add Channel" dialog's form and its rules; the New Outbound page and the settings tab
 // differ only where their variants say.
+import type { ChannelForm } from "@/features/inboxes/channel-fields";
 import type { ChannelPreference, NewSender } from "./types";
 
 export type ChannelDialogVariant = "new" | "settings";
 
-export interface ChannelForm {
-  type: "phone" | "email";
-  phoneNumberId: string;
-  preference: ChannelPreference;
-  domainId: string;
-  prefix: string;
-  name: string;
-}
+export type { ChannelForm };
 
 export const emptyChannelForm = (variant: ChannelDialogVariant): ChannelForm => ({
   type: variant === "new" ? "phone" : "email",

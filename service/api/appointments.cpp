@@ -17,6 +17,7 @@
 #include <set>
 
 #include "api/app.hpp"
+#include "api/rows.hpp"
 #include "appointments/calendar.hpp"
 #include "appointments/store.hpp"
 #include "core/clock.hpp"
@@ -29,11 +30,6 @@ namespace json = boost::json;
 namespace tsr::api {
 
 namespace {
-
-std::string text(const json::object& row, std::string_view key) {
-  auto* v = row.if_contains(key);
-  return v && v->is_string() ? std::string(v->as_string()) : std::string();
-}
 
 json::object requireAppointment(Call& c, const std::string& id) {
   auto row = c.app.records.get(c.workspaceId(), "appointment", id);

@@ -29,6 +29,7 @@
 #include <deque>
 
 #include "api/idempotency.hpp"
+#include "api/rows.hpp"
 #include "api/workspace_preferences.hpp"
 #include "appointments/answers.hpp"
 #include "appointments/calendar.hpp"
@@ -49,11 +50,6 @@ constexpr int64_t kMinute = 60 * 1000;
 constexpr int64_t kDayMs = 24 * 60 * kMinute;
 constexpr size_t kBookingsPerWindow = 10;
 constexpr int64_t kRateWindowMs = 10 * kMinute;
-
-std::string text(const json::object& row, std::string_view key) {
-  auto* v = row.if_contains(key);
-  return v && v->is_string() ? std::string(v->as_string()) : std::string();
-}
 
 int64_t whole(const json::object& row, std::string_view key, int64_t fallback) {
   auto* v = row.if_contains(key);

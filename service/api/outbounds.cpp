@@ -21,6 +21,7 @@
 // outbound's owners and the workspace's owners and admins; members are managed
 // by the outbound's owners, and an owner is never removed.
 #include "api/app.hpp"
+#include "api/rows.hpp"
 #include "channels/usage.hpp"
 #include "core/clock.hpp"
 #include "core/limits.hpp"
@@ -34,13 +35,6 @@ namespace json = boost::json;
 namespace tsr::api {
 
 namespace {
-
-std::string text(const json::object& row, std::string_view key) {
-  auto* v = row.if_contains(key);
-  return v && v->is_string() ? std::string(v->as_string()) : std::string();
-}
-
-bool live(const std::optional<json::object>& row) { return row && row->at("deletedAt").is_null(); }
 
 json::object requireOutbound(Call& c, const std::string& id) {
   auto outbound = c.app.records.get(c.workspaceId(), "outbound", id);

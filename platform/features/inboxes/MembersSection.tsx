@@ -19,6 +19,30 @@ import { memberInitials, ROLE_LABELS, type InboxMember, type InboxRole } from ".
 const itemClass =
   "flex cursor-default items-center gap-2 rounded px-2 py-1.5 text-sm outline-none select-none data-[highlighted]:bg-accent data-[disabled]:opacity-50";
 
+/** A member's initials, name and e-mail, as the inbox and outbound member lists show them. */
+export function MemberIdentity(props: {
+  initials: string;
+  name: string | null | undefined;
+  email: string | null | undefined;
+  /** Keeps the initials out of the accessible name where the row's text already says who it is. */
+  initialsHidden?: boolean;
+}) {
+  return (
+    <>
+      <span
+        aria-hidden={props.initialsHidden || undefined}
+        className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-medium"
+      >
+        {props.initials}
+      </span>
+      <div className="min-w-0 flex-1">
+        <p className="truncate text-sm font-medium">{props.name || "Unknown user"}</p>
+        {props.email && <p className="truncate text-sm text-muted-foreground">{props.email}</p>}
+      </div>
+    </>
+  );
+}
+
 function MemberRow(props: { inboxId: string; member: InboxMember; canManage: boolean }) {
   const queryClient = useQueryClient();
   const { member, canManage } = props;
@@ -45,15 +69,7 @@ function MemberRow(props: { inboxId: string; member: InboxMember; canManage: boo
   };
   return (
     <div className="flex items-center gap-3 px-4 py-3" data-testid="inbox-member">
-      <span className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-medium">
-        {memberInitials(name)}
-      </span>
-      <div className="min-w-0 flex-1">
-        <p className="truncate text-sm font-medium">{name || "Unknown user"}</p>
-        {member.workspaceUser?.email && (
-          <p className="truncate text-sm text-muted-foreground">{member.workspaceUser.email}</p>
-        )}
-      </div>
+      <MemberIdentity initials={memberInitials(name)} name={name} email={member.workspaceUser?.email} />
       {!member.canBeAssigned && <Badge className="bg-muted text-muted-foreground">Unassignable</Badge>}
       <Badge className="bg-muted text-foreground">{ROLE_LABELS[member.role] ?? member.role}</Badge>
       <DropdownMenu>

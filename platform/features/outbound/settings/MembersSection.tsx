@@ -16,6 +16,7 @@ import {
 import { Select } from "@/components/ui/select";
 import { AddInboxMemberDialog, memberCandidates } from "@/features/inboxes/AddInboxMemberDialog";
 import type { WorkspaceUser } from "@/features/inboxes/inboxes";
+import { MemberIdentity } from "@/features/inboxes/MembersSection";
 import { SettingsRow, SettingsSection } from "@/features/settings/SettingsSection";
 import type { AssignmentStrategy, Outbound, OutboundMember } from "@/features/outbound/types";
 import { ASSIGNMENT_STRATEGIES, memberInitials } from "./outbound-settings";
@@ -95,18 +96,7 @@ function MemberRow(props: { outboundId: string; member: OutboundMember; canManag
   };
   return (
     <div className="flex items-center gap-3 px-4 py-3">
-      <span
-        aria-hidden
-        className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-medium"
-      >
-        {memberInitials(name)}
-      </span>
-      <div className="min-w-0 flex-1">
-        <p className="truncate text-sm font-medium">{name || "Unknown user"}</p>
-        {member.workspaceUser?.email && (
-          <p className="truncate text-sm text-muted-foreground">{member.workspaceUser.email}</p>
-        )}
-      </div>
+      <MemberIdentity initials={memberInitials(name)} name={name} email={member.workspaceUser?.email} initialsHidden />
       <Badge className="bg-muted text-foreground">{member.role === "owner" ? "Owner" : "Member"}</Badge>
       {props.canManage && member.role !== "owner" && (
         <>

@@ -18,6 +18,7 @@
 // and its members; only owners archive it or make other owners, and an owner is
 // never demoted or removed, so an inbox always keeps one.
 #include "api/app.hpp"
+#include "api/members.hpp"
 #include "channels/usage.hpp"
 #include "core/clock.hpp"
 #include "core/limits.hpp"
@@ -28,13 +29,6 @@ namespace json = boost::json;
 namespace tsr::api {
 
 namespace {
-
-std::string text(const json::object& row, std::string_view key) {
-  auto* v = row.if_contains(key);
-  return v && v->is_string() ? std::string(v->as_string()) : std::string();
-}
-
-bool live(const std::optional<json::object>& row) { return row && row->at("deletedAt").is_null(); }
 
 json::object requireInbox(Call& c, const std::string& id) {
   auto inbox = c.app.records.get(c.workspaceId(), "inbox", id);
@@ -142,14 +136,6 @@ json::object requireMember(Call& c, const std::string& inboxId, const std::strin
   auto row = c.app.records.get(c.workspaceId(), "inboxMember", id);
   if (!live(row) || text(*row, "inboxId") != inboxId) throw ApiError(404, "Member not found");
   return *row;
-}
-
-json::object withWorkspaceUser(Call& c, json::object member) {
-  auto wu = c.app.records.get(c.workspaceId(), "workspaceUser", text(member, "workspaceUserId"));
-  json::value user = nullptr;
-  if (live(wu)) user = json::object{{"displayName", wu->at("displayName")}, {"email", wu->at("email")}};
-  member["workspaceUser"] = std::move(user);
-  return member;
 }
 
 }  // namespace
@@ -367,8 +353,7 @@ void addInboxRoutes(Routes& r) {
     requireInbox(c, id);
     auto mine = requireEditor(c, id);
     if (!inboxes::mayGrant(mine, role)) throw ApiError(403, "Only an inbox owner can add another owner", "FORBIDDEN");
-    auto user = c.app.records.get(c.workspaceId(), "workspaceUser", wu);
-    if (!live(user) || text(*user, "status") != "active") throw ApiError(400, "Unknown workspace user");
+    requireActiveWorkspaceUser(c, wu);
     store::Db::Tx tx(c.app.db);
     for (auto& m : c.app.records.list(c.workspaceId(), "inboxMember", "inboxId", id))
       if (text(m, "workspaceUserId") == wu) throw ApiError(409, "This user is already a member of this inbox");

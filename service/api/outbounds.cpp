@@ -21,6 +21,7 @@
 // outbound's owners and the workspace's owners and admins; members are managed
 // by the outbound's owners, and an owner is never removed.
 #include "api/app.hpp"
+#include "api/members.hpp"
 #include "api/rows.hpp"
 #include "channels/usage.hpp"
 #include "core/clock.hpp"
@@ -62,11 +63,6 @@ void requireStatusChanger(Call& c, const json::object& outbound) {
     throw ApiError(403,
                    "Only the outbound's creator, its owners and workspace admins can publish, archive or unarchive it",
                    "FORBIDDEN");
-}
-
-json::value userSummary(const std::optional<json::object>& wu) {
-  if (!live(wu)) return nullptr;
-  return json::object{{"displayName", wu->at("displayName")}, {"email", wu->at("email")}};
 }
 
 // Every answer that is an outbound carries its creator, so a screen can put
@@ -162,12 +158,6 @@ json::object requireMember(Call& c, const std::string& outboundId, const std::st
 void requireMemberManager(Call& c, const json::object& outbound) {
   if (!outbounds::mayManageMembers(callerOf(c, outbound)))
     throw ApiError(403, "Only the outbound's owners can add or remove members", "FORBIDDEN");
-}
-
-json::object withWorkspaceUser(Call& c, json::object member) {
-  member["workspaceUser"] =
-      userSummary(c.app.records.get(c.workspaceId(), "workspaceUser", text(member, "workspaceUserId")));
-  return member;
 }
 
 }  // namespace
@@ -390,8 +380,7 @@ void addOutboundRoutes(Routes& r) {
     std::string wu = f.requireString("workspaceUserId", 100);
     f.finish();
     requireMemberManager(c, requireOutbound(c, id));
-    auto user = c.app.records.get(c.workspaceId(), "workspaceUser", wu);
-    if (!live(user) || text(*user, "status") != "active") throw ApiError(400, "Unknown workspace user");
+    requireActiveWorkspaceUser(c, wu);
     store::Db::Tx tx(c.app.db);
     for (auto& m : c.app.records.list(c.workspaceId(), "outboundMember", "outboundId", id))
       if (text(m, "workspaceUserId") == wu) throw ApiError(409, "This user is already a member of this outbound");

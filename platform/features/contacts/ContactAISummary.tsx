@@ -1,17 +1,12 @@
-import { useId, useState } from "react";
+import { useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import Markdown from "react-markdown";
-import { Copy, MoreHorizontal, Sparkles } from "lucide-react";
+import { Copy, Sparkles } from "lucide-react";
 import { mutations } from "@/app/mutations";
 import { toast } from "@/app/notify";
 import { queryKeys } from "@/app/query-keys";
-import { Button } from "@/components/ui/button";
-import {
-  DropdownMenu,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuTrigger,
-} from "@/components/ui/dropdown-menu";
+import { SummarySection } from "@/components/record-page/SummarySection";
+import { DropdownMenuItem } from "@/components/ui/dropdown-menu";
 import type { ContactRecord } from "./hooks";
 
 const markdownClass =
@@ -21,7 +16,6 @@ const markdownClass =
 export function ContactAISummary({ contact }: { contact: Pick<ContactRecord, "id" | "aiSummary"> }) {
   const queryClient = useQueryClient();
   const [queueing, setQueueing] = useState(false);
-  const headingId = useId();
   const summary = typeof contact.aiSummary === "string" && contact.aiSummary.trim() !== "" ? contact.aiSummary : null;
 
   const generate = async () => {
@@ -49,40 +43,31 @@ export function ContactAISummary({ contact }: { contact: Pick<ContactRecord, "id
   };
 
   return (
-    <section aria-labelledby={headingId} className="flex flex-col gap-2">
-      <div className="flex items-center justify-between gap-2">
-        <h2 id={headingId} className="flex items-center gap-1.5 text-sm font-semibold">
-          <Sparkles className="size-4 text-muted-foreground" aria-hidden />
-          Contact summary
-        </h2>
-        <DropdownMenu>
-          <DropdownMenuTrigger asChild>
-            <Button variant="ghost" size="icon" aria-label="Summary actions" disabled={queueing}>
-              <MoreHorizontal />
-            </Button>
-          </DropdownMenuTrigger>
-          <DropdownMenuContent align="end">
-            <DropdownMenuItem onSelect={() => void generate()}>
-              <Sparkles />
-              {summary ? "Regenerate" : "Generate"}
-            </DropdownMenuItem>
-            <DropdownMenuItem disabled={!summary} onSelect={() => void copy()}>
-              <Copy />
-              Copy
-            </DropdownMenuItem>
-          </DropdownMenuContent>
-        </DropdownMenu>
-      </div>
-      <div className="rounded-lg border border-border p-3" data-testid="contact-summary">
-        {summary ? (
-          // Raw HTML in a summary is dropped, never rendered; links keep only safe protocols.
-          <div className={markdownClass}>
-            <Markdown skipHtml>{summary}</Markdown>
-          </div>
-        ) : (
-          <p className="text-sm text-muted-foreground">No summary</p>
-        )}
-      </div>
-    </section>
+    <SummarySection
+      title="Contact summary"
+      menuDisabled={queueing}
+      testId="contact-summary"
+      menu={
+        <>
+          <DropdownMenuItem onSelect={() => void generate()}>
+            <Sparkles />
+            {summary ? "Regenerate" : "Generate"}
+          </DropdownMenuItem>
+          <DropdownMenuItem disabled={!summary} onSelect={() => void copy()}>
+            <Copy />
+            Copy
+          </DropdownMenuItem>
+        </>
+      }
+    >
+      {summary ? (
+        // Raw HTML in a summary is dropped, never rendered; links keep only safe protocols.
+        <div className={markdownClass}>
+          <Markdown skipHtml>{summary}</Markdown>
+        </div>
+      ) : (
+        <p className="text-sm text-muted-foreground">No summary</p>
+      )}
+    </SummarySection>
   );
 }

@@ -510,9 +510,12 @@ class HostedCopyTest(ShellCase):
         # snapshot fills it.
         self.assertTrue(any(n.startswith("/pglite/tessarind-") or n.startswith("tessarind-")
                             for n in self.indexeddb_names(expect="tessarind-")), self.indexeddb_names())
-        last_page = self.wait_request(r"GET /sync/snapshot\S* 200", timeout=120)
-        self.assertIsNotNone(last_page, "the store never asked for a snapshot page")
-        time.sleep(15)  # let the last page be applied before the window goes
+        first_page = self.wait_request(r"GET /sync/snapshot\S* 200", timeout=120)
+        self.assertIsNotNone(first_page, "the store never asked for a snapshot page")
+        # The demo's snapshot takes many pages, fewer or more by the machine's load: wait
+        # until no page has been asked for a while, then for the last one to be applied.
+        self.wait_quiet(r"GET /sync/snapshot", quiet=8, timeout=180)
+        time.sleep(10)
 
         # A restart finds the stored cursor: the store catches up with change pages from
         # where the snapshot ended instead of taking a snapshot again.
@@ -523,11 +526,27 @@ class HostedCopyTest(ShellCase):
         self.window_of(shell)
         resumed = self.wait_request(r"GET /sync(/snapshot)?\?\S* 200", after=seen, timeout=120)
         self.assertIsNotNone(resumed, "the restarted window never synced")
-        self.assertRegex(resumed, r"GET /sync\?cursor=[1-9]\d*", "the restart took a new snapshot")
+        # From the stored cursor, or (had the window gone before the last page) from the
+        # stored place in the snapshot: never from its start again.
+        self.assertRegex(resumed, r"GET /sync\?cursor=[1-9]\d*|GET /sync/snapshot\?\S*(rowOffset=[1-9]|tableIndex=[1-9])",
+                         "the restart took a new snapshot")
 
     def requests(self):
         with open(self.service_log) as f:
             return [line.strip() for line in f if line.startswith("[http] ")]
+
+    def wait_quiet(self, pattern, quiet, timeout):
+        """Waits until no API request matching `pattern` has been logged for `quiet` seconds."""
+        deadline = time.time() + timeout
+        count, since = -1, time.time()
+        while time.time() < deadline:
+            now = sum(1 for line in self.requests() if re.search(pattern, line))
+            if now != count:
+                count, since = now, time.time()
+            elif time.time() - since >= quiet:
+                return
+            time.sleep(0.5)
+        self.fail(f"requests matching {pattern} did not stop within {timeout} s")
 
     def wait_request(self, pattern, after=0, timeout=60):
         """The first API request logged after the `after`-th one that matches `pattern`."""

@@ -93,10 +93,11 @@ test.describe("navigation shell", () => {
   }) => {
     await signInWithCookie(context, service, "demo@example.com");
     await page.goto("/schedules?view=month&detailId=apt_1&detailObject=appointment");
-    await expect(page.getByText("Meeting: apt_1")).toBeVisible();
+    // apt_1 is no appointment of the demo: the panel opens and says so.
+    await expect(page.getByText("Appointment not found")).toBeVisible();
     await page.locator("body").click({ position: { x: 600, y: 300 } });
     await page.keyboard.press("Escape");
-    await expect(page.getByText("Meeting: apt_1")).toHaveCount(0);
+    await expect(page.getByText("Appointment not found")).toHaveCount(0);
     await expect(page).toHaveURL(/\/schedules\?view=month$/);
   });
 

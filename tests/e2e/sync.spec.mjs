@@ -120,7 +120,11 @@ test("signing in fills the store from the snapshot and real-time changes reach i
       timeout: 120_000,
     })
     .toBe(true);
-  expect(await mirroredRowCount(page)).toBe(expected.size);
+  // The watched demo keeps writing (the campaign runner, simulated bookings): the mirror
+  // matches what the service holds once it has caught up with what happened meanwhile.
+  await expect
+    .poll(async () => (await mirroredRowCount(page)) === (await snapshotIds(cookie)).size, { timeout: 30_000 })
+    .toBe(true);
   const cursor = await mirror(page, `SELECT "value" FROM sync_meta WHERE "key" = 'syncCursor'`);
   expect(Number(cursor[0].value)).toBeGreaterThan(0);
 
@@ -181,7 +185,10 @@ test("two windows on one workspace elect one leader, and the second takes over",
   await storeReady(second);
   // The follower reads the leader's store through the leader.
   expect(await isLeader(second)).toBe(false);
-  expect(await mirroredRowCount(second)).toBe(await mirroredRowCount(first));
+  // One store read from both windows: the same rows, once a page being applied has landed.
+  await expect
+    .poll(async () => (await mirroredRowCount(second)) === (await mirroredRowCount(first)), { timeout: 30_000 })
+    .toBe(true);
   await second.waitForTimeout(1000);
   expect(secondAuths).toEqual([]);
   expect(secondPulls).toEqual([]);

@@ -54,14 +54,7 @@ const reply = (inbox, conversationId, body, cookie = owner) =>
   call(cookie, "POST", `/inboxes/${inbox.id}/conversations/${conversationId}/reply`, body);
 
 // The change log's head: a refused request must leave it where it was.
-async function logHead() {
-  let cursor = 0;
-  for (;;) {
-    const page = (await call(owner, "GET", `/sync?cursor=${cursor}&limit=1000`)).body;
-    cursor = page.cursor;
-    if (!page.hasMore) return cursor;
-  }
-}
+const logHead = () => svc.logHead(owner);
 
 async function until(check, what, ms = 8000) {
   const end = Date.now() + ms;
@@ -347,6 +340,9 @@ describe("replies", () => {
       values: [{ facetDefinitionId: emailField.id, valueText: null }],
     });
     assert.equal(cleared.status, 200, JSON.stringify(cleared.body));
+    // The agent's answers are still being delivered and the cleared contact's
+    // summary is still to be written: let that land before counting writes.
+    await svc.settled(owner);
 
     const cases = [
       { inbox: sales, id: mail.conversationId, channelType: "sms", status: 409, code: "NO_RECEIVER" },

@@ -125,6 +125,8 @@ test("snapshot then sync paging cover a few thousand entries exactly once and in
     const res = await svc.request("POST", "/dev/simulate", { body: { kind, workspaceId: ws } });
     assert.equal(res.status, 200);
   }
+  // The simulated answers' delivery steps and summaries land a moment later.
+  await svc.settled(cookie);
   // Snapshot: every live row once; cursor of the snapshot's start.
   const rows = new Map();
   let tableIndex = 0,

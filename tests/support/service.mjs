@@ -170,6 +170,36 @@ export async function startService({
     return cookie;
   }
 
+  // The head of the change log as the cookie's workspace sees it.
+  async function logHead(cookie) {
+    let cursor = 0;
+    for (;;) {
+      const res = await request("GET", `/sync?cursor=${cursor}&limit=1000`, { cookie });
+      if (res.status !== 200) throw new Error(`reading the change log failed: ${res.status}`);
+      cursor = res.body.cursor;
+      if (!res.body.hasMore) return cursor;
+    }
+  }
+
+  // Waits until the workspace's change log has stood still for stillMs. Work the
+  // service defers (carrier delivery steps, contact summaries) lands a second or
+  // two after the request that caused it; tests that compare log heads or a
+  // snapshot with the log wait for it first.
+  async function settled(cookie, { stillMs = 2500, timeoutMs = 30000 } = {}) {
+    const end = Date.now() + timeoutMs;
+    let head = await logHead(cookie);
+    let since = Date.now();
+    for (;;) {
+      await sleep(250);
+      const now = await logHead(cookie);
+      if (now !== head) {
+        head = now;
+        since = Date.now();
+      } else if (Date.now() - since >= stillMs) return head;
+      if (Date.now() > end) throw new Error(`the change log kept moving for ${timeoutMs} ms`);
+    }
+  }
+
   // Ends the service with SIGTERM (SIGKILL after 5 s) and answers how it exited.
   async function stop() {
     if (!exited) {
@@ -193,6 +223,8 @@ export async function startService({
     latestCode,
     signIn,
     request,
+    logHead,
+    settled,
     stop,
     exited: () => exitPromise, // how the process ended, once it has
     output: () => output,

@@ -15,7 +15,7 @@ APT_PACKAGES=(
   espeak-ng lame libphonenumber-dev fonts-noto-color-emoji
 )
 
-log() { printf '\033[1m==> %s\033[0m\n' "$*"; }
+log() { printf '\033[1m==> %s [%s, %ss in]\033[0m\n' "$*" "$(date -u +%T)" "$SECONDS"; }
 
 # Debian 12's libphonenumber-dev asks for libboost-thread-dev, which is Boost
 # 1.74 and conflicts with the 1.81 headers the service builds with. A local

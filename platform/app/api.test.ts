@@ -210,6 +210,29 @@ describe("response parsing", () => {
   });
 });
 
+describe("reading without date conversion", () => {
+  it.each([
+    ["a JSON cell", json({ rawValue: "2024-01-05T10:00:00Z", n: 3 }), { rawValue: "2024-01-05T10:00:00Z", n: 3 }],
+    ["a day/month/year cell", json({ rawValue: "05/01/2024" }), { rawValue: "05/01/2024" }],
+    ["a text answer that is a date", text("2026-05-01T08:30:00+02:00"), "2026-05-01T08:30:00+02:00"],
+    ["a text answer that is JSON", text('{"at":"2026-05-01T08:30:00Z"}'), { at: "2026-05-01T08:30:00Z" }],
+  ])("%s keeps its text", async (_name, response, expected) => {
+    const { fetchImpl } = recordingFetch(() => response);
+    const result = await createServiceClient("http://svc", fetchImpl).imports.get({ parseDates: false });
+    expect(result.data).toEqual(expected);
+  });
+
+  it("applies to writes and to the failure's body, and is not sent as a request option", async () => {
+    const { calls, fetchImpl } = recordingFetch(() => json({ message: "Bad", at: "2026-05-01T08:30:00Z" }, 400));
+    const result = await createServiceClient("http://svc", fetchImpl).imports.upload.post(
+      { a: 1 },
+      { parseDates: false },
+    );
+    expect(result.error?.value).toEqual({ message: "Bad", at: "2026-05-01T08:30:00Z" });
+    expect(calls[0].init).not.toHaveProperty("parseDates");
+  });
+});
+
 describe("idempotency keys", () => {
   const keyOf = (init: RequestInit) => new Headers(init.headers).get("idempotency-key");
 

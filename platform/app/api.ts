@@ -10,6 +10,11 @@ export interface RequestOptions {
   /** Extra request options; the query cache passes its abort signal here. */
   fetch?: RequestInit;
   throwHttpError?: boolean;
+  /**
+   * False reads the answer with its text as sent: no date conversion. For answers that carry
+   * what a user wrote (cells of an uploaded file), where "2024-01-05" must stay that text.
+   */
+  parseDates?: boolean;
 }
 
 export class ServiceError extends Error {
@@ -104,16 +109,16 @@ export function encodeBody(body: unknown): { body: BodyInit | undefined; content
 }
 
 /** Reads a plain-text body the way the service means it: numbers, booleans, dates and JSON. */
-export function interpretText(text: string): unknown {
+export function interpretText(text: string, parseDates = true): unknown {
   const trimmed = text.trim();
   if (trimmed !== "" && /^-?(?:\d+\.?\d*|\.\d+)(?:e[+-]?\d+)?$/i.test(trimmed)) return Number(trimmed);
   if (trimmed === "true") return true;
   if (trimmed === "false") return false;
-  const date = parseDateText(trimmed);
+  const date = parseDates ? parseDateText(trimmed) : null;
   if (date) return date;
   if ((trimmed.startsWith("{") && trimmed.endsWith("}")) || (trimmed.startsWith("[") && trimmed.endsWith("]"))) {
     try {
-      return parseJsonWithDates(trimmed);
+      return parseDates ? parseJsonWithDates(trimmed) : JSON.parse(trimmed);
     } catch {
       return text;
     }
@@ -157,18 +162,19 @@ async function* readEventStream(body: ReadableStream<Uint8Array>): AsyncGenerato
   }
 }
 
-export async function parseResponseBody(response: Response): Promise<unknown> {
+export async function parseResponseBody(response: Response, parseDates = true): Promise<unknown> {
   const type = (response.headers.get("content-type") ?? "").toLowerCase();
   if (type.includes("application/json")) {
     const text = await response.text();
-    return text.trim() === "" ? null : parseJsonWithDates(text);
+    if (text.trim() === "") return null;
+    return parseDates ? parseJsonWithDates(text) : JSON.parse(text);
   }
   if (type.includes("application/octet-stream")) return new Uint8Array(await response.arrayBuffer());
   if (type.includes("multipart/form-data")) {
     return Object.fromEntries((await response.formData()).entries());
   }
   if (type.includes("text/event-stream")) return response.body ? readEventStream(response.body) : null;
-  return interpretText(await response.text());
+  return interpretText(await response.text(), parseDates);
 }
 
 /** How long a write waits before its one automatic retry after a network failure. */
@@ -230,7 +236,7 @@ export async function sendRequest<T = unknown>(
   }
   let parsed: unknown;
   try {
-    parsed = await parseResponseBody(response);
+    parsed = await parseResponseBody(response, options.parseDates ?? true);
   } catch (cause) {
     parsed = response.ok ? null : cause;
   }

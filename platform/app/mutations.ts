@@ -11,6 +11,7 @@ async function must<T = any>(call: Promise<ServiceResult<T>>): Promise<T> {
   return result.data as T;
 }
 const split = ({ id, ...rest }: WithId) => [id, rest] as const;
+const RAW = { parseDates: false };
 
 export const mutations = {
   admin: {
@@ -91,15 +92,19 @@ export const mutations = {
       return must(api.facets({ id }).values.put(b));
     },
   },
+  // Answers about an import hold the file's own text (headers, cells): read without date conversion.
   imports: {
-    cancel: (id: string) => must(api.imports({ id }).cancel.post()),
-    confirm: (id: string) => must(api.imports({ id }).confirm.post()),
+    cancel: (id: string) => must(api.imports({ id }).cancel.post(undefined, RAW)),
+    confirm: (input: { id: string; createMissingSelectOptions: boolean; duplicateStrategy: string }) => {
+      const [id, b] = split(input);
+      return must(api.imports({ id }).confirm.post(b, RAW));
+    },
     updateColumns: (input: WithId) => {
       const [id, b] = split(input);
-      return must(api.imports({ id }).columns.patch(b));
+      return must(api.imports({ id }).columns.patch(b, RAW));
     },
-    upload: (body: { file: File } & Body) => must(api.imports.upload.post(body)),
-    validate: (id: string) => must(api.imports({ id }).validate.post()),
+    upload: (body: { file: File } & Body) => must(api.imports.upload.post(body, RAW)),
+    validate: (id: string) => must(api.imports({ id }).validate.post(undefined, RAW)),
   },
   inboxes: {
     archive: (id: string) => must(api.inboxes({ id }).archive.post()),

@@ -57,3 +57,47 @@ describe("query table fetches", () => {
     expect(await createQueryClient().fetchQuery(queries.views.get(undefined))).toEqual([]);
   });
 });
+
+describe("import queries", () => {
+  it.each([
+    {
+      name: "the detail",
+      path: "/imports/imp_1",
+      options: () => queries.imports.detail("imp_1"),
+      body: { import: { id: "imp_1", createdAt: "2026-05-01T08:30:00Z" }, columns: [{ columnHeader: "2024-01-05" }] },
+    },
+    {
+      name: "the preview",
+      path: "/imports/imp_1/preview",
+      options: () => queries.imports.preview("imp_1"),
+      body: { rows: [{ cells: [{ importColumnId: "col_1", rawValue: "2024-01-05T09:00:00Z" }] }] },
+    },
+    {
+      name: "a column's values",
+      path: "/imports/imp_1/columns/col_1/values",
+      options: () => queries.imports.columnValues("imp_1", "col_1"),
+      body: { column: { columnHeader: "Born" }, values: [{ rawValue: "05/01/2024", rowCount: 2 }] },
+    },
+    {
+      name: "the history",
+      path: "/imports",
+      options: () => queries.imports.get({ limit: 50 }),
+      body: [{ id: "imp_1", fileName: "2024-01-05", createdAt: "2026-05-01T08:30:00Z" }],
+    },
+  ])("$name reads the file's text as it was written", async ({ path, options, body }) => {
+    answer(path, [200], body);
+    expect(await createQueryClient().fetchQuery(options() as never)).toEqual(body);
+  });
+
+  it("the preview asks for 20 rows", async () => {
+    let limit: string | null = null;
+    server.use(
+      http.get(`${API}/imports/imp_1/preview`, ({ request }) => {
+        limit = new URL(request.url).searchParams.get("limit");
+        return HttpResponse.json({ rows: [] });
+      }),
+    );
+    await createQueryClient().fetchQuery(queries.imports.preview("imp_1"));
+    expect(limit).toBe("20");
+  });
+});

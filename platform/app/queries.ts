@@ -214,19 +214,32 @@ export const queries = {
         queryFn: list((o) => api.facets.suggestions.get(o), p),
       }),
   },
+  // Imports carry the cells of the user's file: "2024-01-05" in a cell stays that text.
   imports: {
     columnValues: (id: string, columnId: string) =>
       queryOptions({
         queryKey: queryKeys.imports.columnValues(id, columnId),
-        queryFn: list((o) => api.imports({ id }).columns({ columnId }).values.get(o)),
+        queryFn: data((o) =>
+          api
+            .imports({ id })
+            .columns({ columnId })
+            .values.get({ ...o, parseDates: false }),
+        ),
       }),
     detail: (id: string) =>
-      queryOptions({ queryKey: queryKeys.imports.detail(id), queryFn: data((o) => api.imports({ id }).get(o)) }),
-    get: (p: Q) => queryOptions({ queryKey: queryKeys.imports.list(p), queryFn: data((o) => api.imports.get(o), p) }),
+      queryOptions({
+        queryKey: queryKeys.imports.detail(id),
+        queryFn: data((o) => api.imports({ id }).get({ ...o, parseDates: false })),
+      }),
+    get: (p: Q) =>
+      queryOptions({
+        queryKey: queryKeys.imports.list(p),
+        queryFn: list((o) => api.imports.get({ ...o, parseDates: false }), p),
+      }),
     preview: (id: string) =>
       queryOptions({
         queryKey: queryKeys.imports.preview(id),
-        queryFn: data((o) => api.imports({ id }).preview.get(o)),
+        queryFn: data((o) => api.imports({ id }).preview.get({ ...o, parseDates: false }), { limit: 20 }),
       }),
   },
   inboxes: {

@@ -212,8 +212,8 @@ export const mutations = {
       must(api.tasks({ id: taskId }).reminders({ id: reminderId }).delete()),
   },
   taskSuggestions: {
-    accept: (id: string) => must(api["task-suggestions"]({ id }).accept.post()),
-    dismiss: (id: string) => must(api["task-suggestions"]({ id }).dismiss.post()),
+    accept: (id: string) => must(api["task-suggestions"]({ id }).accept.post({})),
+    dismiss: (id: string) => must(api["task-suggestions"]({ id }).dismiss.post({})),
   },
   tasks: {
     create: (body: Body) => must(api.tasks.post(body)),

@@ -9,6 +9,7 @@ import { TessarindSearch } from "@/app/palette/TessarindSearch";
 import { useShortcut } from "@/app/shortcuts";
 import { TessarindNewContactAction } from "@/features/contacts/TessarindNewContactAction";
 import { TessarindCreateOpportunityAction } from "@/features/opportunities/TessarindCreateOpportunityAction";
+import { TessarindNewTaskAction } from "@/features/tasks/TessarindNewTaskAction";
 import { AppointmentPanelHost } from "@/features/scheduling/appointment-panel";
 import { DetailPanel } from "./DetailPanel";
 import { Sidebar } from "./Sidebar";
@@ -68,6 +69,7 @@ function Frame() {
       <TessarindSearch open={paletteOpen} onOpenChange={setPaletteOpen} />
       <TessarindNewContactAction />
       <TessarindCreateOpportunityAction />
+      <TessarindNewTaskAction />
       <AppointmentPanelHost />
     </div>
   );

@@ -183,18 +183,9 @@ export function buildGlobalActions(options: {
     nav("navigation.settings", "Go to Settings", ["settings"], 105, "/settings", Settings),
     nav("navigation.tasks", "Go to Tasks", ["tasks", "todo", "assignments"], 106, "/tasks", CheckSquare),
     nav("navigation.up-next", "Go to Up next", ["up next", "queue", "upcoming"], 107, "/up-next/me", Sparkles),
-    // "New Contact" and "New Opportunity" are registered by their dialogs (TessarindNewContactAction,
-    // TessarindCreateOpportunityAction). The other creation dialogs belong to their record screens;
-    // until they open here, their actions lead to the list.
-    {
-      id: "actions.task",
-      group: "Actions",
-      title: "New Task",
-      keywords: ["create task", "new task", "assignment"],
-      score: 112,
-      icon: CheckSquare,
-      run: () => go("/tasks"),
-    },
+    // "New Contact", "New Opportunity" and "New Task" are registered by their dialogs (TessarindNewContactAction,
+    // TessarindCreateOpportunityAction, TessarindNewTaskAction). The other creation dialogs belong to their record
+    // screens; until they open here, their actions lead to the list.
     {
       id: "actions.inbox",
       group: "Actions",

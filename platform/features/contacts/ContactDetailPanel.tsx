@@ -38,7 +38,7 @@ export function ContactDetailPanel({ contactId, onClose }: { contactId: string; 
           <ContactAISummary contact={record} />
           <ContactProperties contact={record} definitions={list} idPrefix="contact-panel" />
           <ContactMeetings contactId={record.id} />
-          <ContactTasks />
+          <ContactTasks contactId={record.id} />
           <ActivityTimeline entityType="contact" entityId={record.id} />
         </>
       )}

@@ -103,6 +103,9 @@ function serve(state: State) {
     }),
     http.get(`${API}/facets/suggestions`, () => HttpResponse.json(state.suggestions)),
     http.get(`${API}/activities`, () => HttpResponse.json({ items: [] })),
+    http.get(`${API}/auth/get-session`, () => HttpResponse.json({ user: { id: "u_1" }, session: { id: "s_1" } })),
+    http.get(`${API}/tasks/by-contact/:id`, () => HttpResponse.json([])),
+    http.get(`${API}/task-suggestions/pending`, () => HttpResponse.json([])),
     http.post(`${API}/facets/suggestions/:id/:decision`, async ({ params, request }) => {
       if (params.decision === "approve" && state.failApprove) {
         return HttpResponse.json({ message: "nope" }, { status: 500 });
@@ -185,7 +188,7 @@ describe("contact page", () => {
     expect(
       await within(screen.getByRole("region", { name: "Meetings" })).findByText("No meetings"),
     ).toBeInTheDocument();
-    expect(within(screen.getByRole("region", { name: "Tasks" })).getByText("No tasks")).toBeInTheDocument();
+    expect(await within(screen.getByRole("region", { name: "Tasks" })).findByText("No tasks")).toBeInTheDocument();
     expect(within(screen.getByRole("region", { name: "Activity" })).getByText("No activity yet.")).toBeInTheDocument();
     expect(screen.getByRole("navigation", { name: "Breadcrumb" })).toHaveTextContent("ContactsAda Lovelace");
   });

@@ -8,6 +8,7 @@ import { ContactAISummary } from "./ContactAISummary";
 import { resolveContactLabel } from "./contact-label";
 import { ContactProperties } from "./ContactProperties";
 import { ActivityTimeline } from "@/features/activity/ActivityTimeline";
+import { SuggestedTasks } from "@/features/tasks/SuggestedTasks";
 import { ContactMeetings, ContactTasks } from "./ContactSections";
 import { useContact, type ContactRecord } from "./hooks";
 
@@ -57,6 +58,7 @@ function ContactView({ contact, definitions }: { contact: ContactRecord; definit
             targetObjectId={contact.id}
             targetObjectType="contact"
           />
+          <SuggestedTasks contactId={contact.id} />
           <ContactAISummary contact={contact} />
           <ActivityTimeline entityType="contact" entityId={contact.id} />
         </>
@@ -65,7 +67,7 @@ function ContactView({ contact, definitions }: { contact: ContactRecord; definit
         <>
           <ContactProperties contact={contact} definitions={definitions} idPrefix="contact" />
           <ContactMeetings contactId={contact.id} linked />
-          <ContactTasks />
+          <ContactTasks contactId={contact.id} />
         </>
       }
     />

@@ -50,7 +50,7 @@ export function ConversationContactPanel(props: {
         </dl>
       </section>
       <ContactMeetings contactId={conversation.contactId} linked />
-      <ContactTasks />
+      <ContactTasks contactId={conversation.contactId} />
     </aside>
   );
 }

@@ -26,7 +26,7 @@ export function OpportunityDetailPanel({ opportunityId, onClose }: { opportunity
         <>
           <OpportunitySummary />
           <OpportunityProperties opportunity={record} definitions={list} idPrefix="opportunity-panel" />
-          <OpportunityTasks />
+          <OpportunityTasks opportunityId={record.id} />
           <ActivityTimeline entityType="opportunity" entityId={record.id} />
         </>
       )}

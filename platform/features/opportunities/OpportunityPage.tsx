@@ -53,7 +53,7 @@ function OpportunityView(props: { opportunity: OpportunityRecord; definitions: F
       aside={
         <>
           <OpportunityProperties opportunity={opportunity} definitions={definitions} idPrefix="opportunity" />
-          <OpportunityTasks />
+          <OpportunityTasks opportunityId={opportunity.id} />
         </>
       }
     />

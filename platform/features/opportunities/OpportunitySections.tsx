@@ -4,6 +4,7 @@ import { ReadOnlyRow, RecordProperties } from "@/components/record-page/RecordPr
 import { SummarySection } from "@/components/record-page/SummarySection";
 import { DropdownMenuItem } from "@/components/ui/dropdown-menu";
 import type { FacetDefinition } from "@/features/facets/types";
+import { TasksSection } from "@/features/tasks/TasksSection";
 import { useStages } from "./hooks";
 import { StageIcon } from "./stages/StageIcon";
 import type { OpportunityRecord } from "./types";
@@ -25,15 +26,10 @@ export function OpportunitySummary() {
   );
 }
 
-/** Where the opportunity's tasks are listed; the tasks screens fill it. */
-export function OpportunityTasks() {
-  return (
-    <section aria-label="Tasks" className="flex flex-col gap-2">
-      <h2 className="text-sm font-semibold">Tasks</h2>
-      <p className="text-sm text-muted-foreground">No tasks</p>
-    </section>
-  );
-}
+/** The opportunity's tasks, with a way to add one linked to it. */
+export const OpportunityTasks = ({ opportunityId }: { opportunityId: string }) => (
+  <TasksSection linkedType="opportunity" linkedId={opportunityId} />
+);
 
 /** "Properties": every field, saved as the user goes, then the stage, contact and who changed it when. */
 export function OpportunityProperties(props: {

@@ -36,6 +36,7 @@ import {
 import { loadConversation, loadInboxConversations, loadOutboundConversations } from "@/features/conversations/loaders";
 import { isPublicPath } from "@/features/booking/public-path";
 import { prefetchSchedules } from "@/features/scheduling/calendar/prefetch";
+import { prefetchUpNext } from "@/features/tasks/up-next/prefetch";
 import { homeViewPath } from "./home-view";
 import { resolveActiveWorkspace } from "./workspace";
 import { RootLayout } from "./layout/RootLayout";
@@ -169,7 +170,15 @@ const upNextIndexRoute = createRoute({
     throw redirect({ to: "/up-next/$tab", params: { tab: "me" } });
   },
 });
-const upNextRoute = screen(toMain, "up-next/$tab", "Up next");
+const upNextRoute = createRoute({
+  getParentRoute: toMain,
+  path: "up-next/$tab",
+  staticData: { title: "Up Next" },
+  beforeLoad: ({ context, params, cause }) => {
+    if (cause !== "stay") prefetchUpNext(context.queryClient, params.tab);
+  },
+  component: lazyRouteComponent(() => import("@/features/tasks/up-next/UpNextPage"), "UpNextPage"),
+});
 const tasksRoute = createRoute({
   getParentRoute: toMain,
   path: "tasks",
@@ -203,6 +212,7 @@ const contactImportRoute = createRoute({
 const contactRoute = screen(toMain, "contacts/$contactId", "Contact", {
   beforeLoad: ({ context, params }: { context: { queryClient: QueryClient }; params: { contactId: string } }) => {
     void context.queryClient.prefetchQuery(queries.contacts.detail(params.contactId));
+    void context.queryClient.prefetchQuery(queries.tasks.byContact(params.contactId));
   },
   component: lazyRouteComponent(() => import("@/features/contacts/ContactPage"), "ContactPage"),
 });

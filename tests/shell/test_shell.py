@@ -103,7 +103,7 @@ fetch('/report/frame', {method: 'POST', body: JSON.stringify({
         self.url = "http://127.0.0.1:%d" % self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
-    def wait_for(self, kind, timeout=30):
+    def wait_for(self, kind, timeout=60):
         deadline = time.time() + timeout
         while time.time() < deadline:
             try:
@@ -160,6 +160,21 @@ class ShellCase(unittest.TestCase):
         p.log_path = log.name
         self.procs.append(p)
         return p
+
+    def opened_links(self, timeout=20):
+        """The links handed to the default handler, once the opener has written a whole line:
+        the file appears before its text does, and a slow machine can be read in between."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                with open(self.opened) as f:
+                    text = f.read()
+                if text.endswith("\n"):
+                    return text.splitlines()
+            except FileNotFoundError:
+                pass
+            time.sleep(0.1)
+        return []
 
     def window_of(self, proc, timeout=20):
         deadline = time.time() + timeout
@@ -227,11 +242,7 @@ class ShellTest(ShellCase):
         self.assertIn("not allowed", cmds["unknown"]["error"])
         self.assertFalse(cmds["fileOpen"]["ok"])
         self.assertEqual(cmds["mailOpen"], {"ok": True, "value": None})
-        deadline = time.time() + 5
-        while not os.path.exists(self.opened) and time.time() < deadline:
-            time.sleep(0.1)
-        with open(self.opened) as f:
-            self.assertEqual(f.read().splitlines(), ["mailto:someone@example.com"])
+        self.assertEqual(self.opened_links(), ["mailto:someone@example.com"])
 
     def test_page_of_another_origin_cannot_reach_native_commands(self):
         self.start(ARGS.fixture, self.server.url + "/hosted.html")
@@ -245,12 +256,7 @@ class ShellTest(ShellCase):
         # The link is the page's first element; click it where it is drawn.
         subprocess.run(["xdotool", "mousemove", "--window", wid, "20", "18", "click", "1"], check=True)
         self.assertEqual(self.server.wait_for("click", timeout=5)["target"], "ext")
-        deadline = time.time() + 5
-        while not os.path.exists(self.opened) and time.time() < deadline:
-            time.sleep(0.1)
-        self.assertTrue(os.path.exists(self.opened), "the link was not handed to the default handler")
-        with open(self.opened) as f:
-            self.assertEqual(f.read().splitlines(), ["https://example.com/pricing"])
+        self.assertEqual(self.opened_links(), ["https://example.com/pricing"], "the link was not handed to the default handler")
 
     # --- single instance and deep links -------------------------------------------------
 
@@ -489,12 +495,8 @@ class HostedCopyTest(ShellCase):
 
         # The brand link above the e-mail field opens the maker's site outside the window.
         self.keys(wid, "key", "--delay", "200", "shift+Tab", "Return")
-        deadline = time.time() + 5
-        while not os.path.exists(self.opened) and time.time() < deadline:
-            time.sleep(0.1)
-        self.assertTrue(os.path.exists(self.opened), "the external link was not handed to the default handler")
-        with open(self.opened) as f:
-            self.assertTrue(f.read().startswith("https://tessarind.com"))
+        links = self.opened_links()
+        self.assertTrue(links and links[0].startswith("https://tessarind.com"), "the external link was not handed to the default handler")
 
         # Sign in with the code from the outbox.
         self.keys(wid, "key", "Tab")

@@ -36,6 +36,7 @@ import {
 import { loadConversation, loadInboxConversations, loadOutboundConversations } from "@/features/conversations/loaders";
 import { isPublicPath } from "@/features/booking/public-path";
 import { prefetchSchedules } from "@/features/scheduling/calendar/prefetch";
+import { taskListQuery } from "@/features/tasks/tasks-list";
 import { prefetchUpNext } from "@/features/tasks/up-next/prefetch";
 import { homeViewPath } from "./home-view";
 import { resolveActiveWorkspace } from "./workspace";
@@ -184,9 +185,21 @@ const tasksRoute = createRoute({
   path: "tasks",
   validateSearch: listSearch,
   staticData: { title: "Tasks" },
-  component: placeholder,
+  beforeLoad: ({ context, search }) => {
+    const qc = context.queryClient;
+    void qc.prefetchQuery(queries.tasks.get(taskListQuery(search)));
+    void qc.prefetchQuery(queries.views.get({ targetObjectType: "task" }));
+  },
+  component: lazyRouteComponent(() => import("@/features/tasks/TasksPage"), "TasksPage"),
 });
-const taskRoute = screen(toMain, "tasks/$taskId", "Task");
+const taskRoute = screen(toMain, "tasks/$taskId", "Task", {
+  beforeLoad: ({ context, params }: { context: { queryClient: QueryClient }; params: { taskId: string } }) => {
+    const qc = context.queryClient;
+    void qc.prefetchQuery(queries.tasks.detail(params.taskId));
+    void qc.prefetchQuery(queries.activities.byEntity("task", params.taskId));
+  },
+  component: lazyRouteComponent(() => import("@/features/tasks/TaskPage"), "TaskPage"),
+});
 const contactsRoute = createRoute({
   getParentRoute: toMain,
   path: "contacts",

@@ -12,6 +12,10 @@ const OpportunityDetailPanel = lazy(() =>
   import("@/features/opportunities/OpportunityDetailPanel").then((m) => ({ default: m.OpportunityDetailPanel })),
 );
 
+const TaskDetailPanel = lazy(() =>
+  import("@/features/tasks/TaskDetailPanel").then((m) => ({ default: m.TaskDetailPanel })),
+);
+
 const MeetingDetailPanel = lazy(() =>
   import("@/features/scheduling/appointment-panel/MeetingDetailPanel").then((m) => ({
     default: m.MeetingDetailPanel,
@@ -63,6 +67,10 @@ export function DetailPanel() {
           ) : panel.object === "opportunity" ? (
             <Suspense fallback={<p className="p-4 text-sm text-muted-foreground">Loading...</p>}>
               <OpportunityDetailPanel key={panel.id} opportunityId={panel.id} onClose={close} />
+            </Suspense>
+          ) : panel.object === "task" ? (
+            <Suspense fallback={<p className="p-4 text-sm text-muted-foreground">Loading...</p>}>
+              <TaskDetailPanel key={panel.id} taskId={panel.id} onClose={close} />
             </Suspense>
           ) : panel.object === "appointment" ? (
             <Suspense fallback={<p className="p-4 text-sm text-muted-foreground">Loading...</p>}>

@@ -7,12 +7,13 @@ import type { FacetDefinition } from "@/features/facets/types";
 
 /**
  * A record in the right-hand panel: a header with the way to its full page, the load states of the record and its
- * field definitions, then the record's name and `children`'s sections in one column.
+ * field definitions, then the record's name and `children`'s sections in one column. A record without fields leaves
+ * out `definitions`; one that draws its own name leaves out `name`.
  */
 export function RecordDetailPanel<T>({
   title,
   record,
-  definitions,
+  definitions: fieldDefinitions,
   failedText,
   notFoundText,
   fullViewLink,
@@ -24,12 +25,12 @@ export function RecordDetailPanel<T>({
 }: {
   title: string;
   record: UseQueryResult<T | null>;
-  definitions: UseQueryResult<FacetDefinition[]>;
+  definitions?: UseQueryResult<FacetDefinition[]>;
   failedText: string;
   notFoundText: string;
   /** The record page's link, drawn with the given class and content. */
   fullViewLink: (props: { className: string; children: ReactNode }) => ReactNode;
-  name: (record: T, definitions: FacetDefinition[]) => string;
+  name?: (record: T, definitions: FacetDefinition[]) => string;
   nameTestId?: string;
   testId?: string;
   onClose: () => void;
@@ -57,6 +58,7 @@ export function RecordDetailPanel<T>({
     </div>
   );
 
+  const definitions = fieldDefinitions ?? NO_DEFINITIONS;
   let body: ReactNode;
   if (record.isPending || definitions.isPending) {
     body = <Message>Loading...</Message>;
@@ -84,12 +86,14 @@ export function RecordDetailPanel<T>({
     const list = definitions.data ?? [];
     body = (
       <div className="flex flex-col gap-6 p-4">
-        <div>
-          <p className="text-xs font-medium text-muted-foreground uppercase">{title}</p>
-          <p className="truncate text-lg font-semibold" data-testid={nameTestId}>
-            {name(data, list)}
-          </p>
-        </div>
+        {name && (
+          <div>
+            <p className="text-xs font-medium text-muted-foreground uppercase">{title}</p>
+            <p className="truncate text-lg font-semibold" data-testid={nameTestId}>
+              {name(data, list)}
+            </p>
+          </div>
+        )}
         {children(data, list)}
       </div>
     );
@@ -102,6 +106,11 @@ export function RecordDetailPanel<T>({
     </div>
   );
 }
+
+// What a record without fields waits for: nothing.
+const NO_DEFINITIONS = { isPending: false, isError: false, error: null, data: [] } as unknown as UseQueryResult<
+  FacetDefinition[]
+>;
 
 function Message({ children }: { children: ReactNode }) {
   return (

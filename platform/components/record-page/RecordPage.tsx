@@ -13,11 +13,12 @@ const isNotFound = (error: unknown) => error instanceof ServiceError && error.st
 
 /**
  * A record's own page until the record and its field definitions are loaded: a skeleton, "not found" with the way
- * back to the list, or the failure with a retry; then `children` draws the record.
+ * back to the list, or the failure with a retry; then `children` draws the record. A record without fields leaves
+ * out `definitions`.
  */
 export function RecordPageStates<T>({
   record,
-  definitions,
+  definitions: fieldDefinitions,
   icon: Icon,
   notFoundText,
   listTo,
@@ -27,7 +28,7 @@ export function RecordPageStates<T>({
   children,
 }: {
   record: UseQueryResult<T | null>;
-  definitions: UseQueryResult<FacetDefinition[]>;
+  definitions?: UseQueryResult<FacetDefinition[]>;
   icon: LucideIcon;
   notFoundText: string;
   listTo: LinkProps["to"];
@@ -36,6 +37,7 @@ export function RecordPageStates<T>({
   skeletonProps?: ComponentProps<"div"> & { "data-testid"?: string };
   children: (record: T, definitions: FacetDefinition[]) => ReactNode;
 }) {
+  const definitions = fieldDefinitions ?? NO_DEFINITIONS;
   if (record.isPending || definitions.isPending) return <RecordSkeleton {...skeletonProps} />;
   if ((record.isError && isNotFound(record.error)) || (record.isSuccess && !record.data)) {
     return (
@@ -70,7 +72,15 @@ export function RecordPageStates<T>({
   return children(record.data as T, definitions.data ?? []);
 }
 
-/** A record's own page: breadcrumb from its list, `main` in the middle, `aside` in the right-hand panel. */
+// What a record without fields waits for: nothing.
+const NO_DEFINITIONS = { isPending: false, isError: false, error: null, data: [] } as unknown as UseQueryResult<
+  FacetDefinition[]
+>;
+
+/**
+ * A record's own page: breadcrumb from its list, `main` in the middle, `aside` in the right-hand panel; without
+ * `aside`, `main` alone in a centred column.
+ */
 export function RecordPageLayout({
   listTo,
   listText,
@@ -84,7 +94,7 @@ export function RecordPageLayout({
   name: string;
   detailsLabel: string;
   main: ReactNode;
-  aside: ReactNode;
+  aside?: ReactNode;
 }) {
   const rightPanelVisible = useRightPanelVisible();
   return (
@@ -101,22 +111,24 @@ export function RecordPageLayout({
         </nav>
         <div className="ml-auto flex items-center gap-1">
           <CopyLinkButton />
-          <RightPanelToggle />
+          {aside !== undefined && <RightPanelToggle />}
         </div>
       </header>
       <div className="flex min-h-0 flex-1">
         <div className="min-w-0 flex-1 overflow-y-auto">
           <div className="mx-auto flex w-full max-w-3xl flex-col gap-6 p-6">{main}</div>
         </div>
-        <aside
-          aria-label={detailsLabel}
-          aria-hidden={!rightPanelVisible}
-          inert={!rightPanelVisible}
-          className="shrink-0 overflow-hidden border-l border-border transition-[width] duration-100 ease-drawer"
-          style={{ width: rightPanelVisible ? "25rem" : 0, borderLeftWidth: rightPanelVisible ? undefined : 0 }}
-        >
-          <div className="flex h-full w-[25rem] flex-col gap-6 overflow-y-auto p-4">{aside}</div>
-        </aside>
+        {aside !== undefined && (
+          <aside
+            aria-label={detailsLabel}
+            aria-hidden={!rightPanelVisible}
+            inert={!rightPanelVisible}
+            className="shrink-0 overflow-hidden border-l border-border transition-[width] duration-100 ease-drawer"
+            style={{ width: rightPanelVisible ? "25rem" : 0, borderLeftWidth: rightPanelVisible ? undefined : 0 }}
+          >
+            <div className="flex h-full w-[25rem] flex-col gap-6 overflow-y-auto p-4">{aside}</div>
+          </aside>
+        )}
       </div>
     </div>
   );

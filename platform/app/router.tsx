@@ -220,7 +220,7 @@ const contactImportRoute = createRoute({
   path: "contacts/import",
   validateSearch: contactImportSearch,
   staticData: { title: "Import contacts" },
-  component: placeholder,
+  component: lazyRouteComponent(() => import("@/features/import/ImportWizardPage"), "ImportWizardPage"),
 });
 const contactRoute = screen(toMain, "contacts/$contactId", "Contact", {
   beforeLoad: ({ context, params }: { context: { queryClient: QueryClient }; params: { contactId: string } }) => {
@@ -558,7 +558,11 @@ const knowledgeBaseRoute = settingsScreen(
   "Knowledge base",
   lazyRouteComponent(() => import("@/features/knowledge-base/KnowledgeBasePage"), "KnowledgeBasePage"),
 );
-const importHistoryRoute = settingsScreen("import-history", "Import history");
+const importHistoryRoute = settingsScreen(
+  "import-history",
+  "Import history",
+  lazyRouteComponent(() => import("@/features/import/ImportHistoryPage"), "ImportHistoryPage"),
+);
 
 export const routeTree = rootRoute.addChildren([
   bookingRoute,

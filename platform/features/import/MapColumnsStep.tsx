@@ -13,6 +13,7 @@ import type { FacetDefinition } from "@/features/facets/types";
 import {
   failureText,
   firstNewDefinition,
+  importableFields,
   initialMapping,
   mappingPayload,
   sampleValues,
@@ -51,17 +52,17 @@ export function MapColumnsStep(props: { importId: string; onBack: () => void; on
     () => [...(detail.data?.columns ?? [])].sort((a, b) => a.columnIndex - b.columnIndex),
     [detail.data],
   );
-  const fields = useMemo(() => definitions.data ?? [], [definitions.data]);
+  const fields = useMemo(() => importableFields(definitions.data ?? []), [definitions.data]);
 
   useEffect(() => {
     if (mapping === null && detail.data && definitions.data) {
-      setMapping(initialMapping(detail.data.columns, new Set(definitions.data.map((d) => d.id))));
+      setMapping(initialMapping(detail.data.columns, new Set(fields.map((d) => d.id))));
     }
-  }, [mapping, detail.data, definitions.data]);
+  }, [mapping, detail.data, definitions.data, fields]);
 
   const choose = (columnId: string, value: string) => {
     if (value === CREATE) {
-      knownBeforeCreate.current = new Set(fields.map((d) => d.id));
+      knownBeforeCreate.current = new Set((definitions.data ?? []).map((d) => d.id));
       setCreatingFor(columnId);
       return;
     }

@@ -3,6 +3,7 @@ import {
   confirmTotals,
   firstNewDefinition,
   historyActions,
+  importableFields,
   initialMapping,
   isCsvFile,
   mappingPayload,
@@ -156,6 +157,16 @@ describe("the mapping", () => {
     };
     expect([...takenFields(mapping, "a")]).toEqual(["fd_phone"]);
     expect([...takenFields(mapping, "c")].sort()).toEqual(["fd_email", "fd_phone"]);
+  });
+
+  it("offers only fields a file can fill", () => {
+    const fields = importableFields([
+      { id: "fd_first", dataType: "text" },
+      { id: "fd_last_seen", dataType: "datetime", readOnly: true },
+      { id: "fd_owner", dataType: "reference" },
+      { id: "fd_type", dataType: "single_select", readOnly: false },
+    ]);
+    expect(fields.map((f) => f.id)).toEqual(["fd_first", "fd_type"]);
   });
 
   it("maps a created field: the first definition that was not there before", () => {

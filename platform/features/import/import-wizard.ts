@@ -137,6 +137,14 @@ export function initialMapping(columns: readonly ImportColumn[], knownFieldIds?:
   return mapping;
 }
 
+/**
+ * Fields a file can fill: the service keeps read-only fields itself and does not take references
+ * (record ids) from a file, so offering them would only end in a refusal.
+ */
+export function importableFields<T extends { readOnly?: boolean; dataType: string }>(definitions: readonly T[]): T[] {
+  return definitions.filter((definition) => !definition.readOnly && definition.dataType !== "reference");
+}
+
 /** The fields other columns have: a field feeds one column only. */
 export function takenFields(mapping: Mapping, exceptColumnId: string): Set<string> {
   const taken = new Set<string>();

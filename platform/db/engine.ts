@@ -4,6 +4,9 @@ import { fetchSnapshotPage, fetchSyncPage, syncQueryClient } from "./deps";
 import { applyBatch, getDb } from "./host";
 import { createSyncEngine, type SnapshotPage, type SyncPage } from "./sync";
 
+/** Set by a measurement before the page loads: the real-time events' steps are logged into it. */
+const traceLog = (globalThis as { __TESSARIND_TRACE__?: unknown }).__TESSARIND_TRACE__;
+
 export const syncEngine = createSyncEngine({
   getDb,
   applyBatch,
@@ -11,6 +14,9 @@ export const syncEngine = createSyncEngine({
   fetchSyncPage: (query, signal) => fetchSyncPage<SyncPage>(query, signal),
   fetchSnapshotPage: (query, signal) => fetchSnapshotPage<SnapshotPage>(query, signal),
   onApplied: announceMirrorChanges,
+  trace: Array.isArray(traceLog)
+    ? (step, ids) => traceLog.push({ step, ids, at: performance.timeOrigin + performance.now() })
+    : undefined,
 });
 
 export const {

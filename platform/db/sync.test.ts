@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { ServiceError } from "@/app/api";
 import type { ServiceResult } from "./deps";
 import { runBatch } from "./apply";
-import { createSyncEngine, type SnapshotPage, type SyncEntry, type SyncPage } from "./sync";
+import { BATCH_GATHER_MS, createSyncEngine, type SnapshotPage, type SyncEntry, type SyncPage } from "./sync";
 import { createTestStore, emptyStore } from "./testStore";
 
 let pg: PGlite;
@@ -356,26 +356,51 @@ describe("real-time events", () => {
     spy.mockRestore();
   });
 
-  it("are batched by 1,000 entries or 50 ms of quiet", async () => {
+  it("go to the worker at once when it is idle, and gather while a batch is applied, 1,000 at most", async () => {
     vi.useFakeTimers();
-    const h = harness();
-    const batches: number[] = [];
-    const spy = vi.spyOn(pg, "transaction");
-    h.engine.startSyncQueue();
-    h.engine.applySyncEvent(Array.from({ length: 1001 }, (_, i) => event(i + 1, `c${i}`, i + 1)));
-    await vi.advanceTimersByTimeAsync(0);
-    batches.push(spy.mock.calls.length);
-    h.engine.applySyncEvent(event(2000, "late", 2000));
-    await vi.advanceTimersByTimeAsync(49);
-    batches.push(spy.mock.calls.length);
-    await vi.advanceTimersByTimeAsync(1);
+    let release!: () => void;
+    const sizes: number[] = [];
+    const engine = createSyncEngine({
+      getDb: () => pg,
+      applyBatch: async (request) => {
+        sizes.push(request.events?.length ?? 0);
+        // The first batch holds the worker until released; the rest go straight through.
+        if (sizes.length === 1) await new Promise<void>((r) => (release = r));
+        return runBatch(pg, request);
+      },
+      queryClient: new QueryClient(),
+      log: () => {},
+      fetchSyncPage: async () => ok({ entries: [], hasMore: false, cursor: 0 }),
+      fetchSnapshotPage: async () =>
+        ok({ entries: [], hasMore: false, cursor: 0, nextTableIndex: 0, nextRowOffset: 0 }),
+    });
+    engine.startSyncQueue();
+    engine.applySyncEvent(event(1, "first", 1));
+    await vi.advanceTimersByTimeAsync(BATCH_GATHER_MS);
+    // Alone, after the moment's gathering only.
+    expect(sizes).toEqual([1]);
+    for (let i = 0; i < 2500; i++) engine.applySyncEvent(event(i + 2, `c${i}`, i + 2));
+    await vi.advanceTimersByTimeAsync(1_000);
+    // Nothing more went while the worker was busy, however long it took.
+    expect(sizes).toEqual([1]);
     vi.useRealTimers();
-    await vi.waitFor(() => expect(spy.mock.calls.length).toBe(2));
+    release();
+    await vi.waitFor(() => expect(sizes).toEqual([1, 1000, 1000, 500]));
+    await engine.whenQueueIdle();
+    expect((await pg.query(`SELECT count(*)::int AS n FROM contacts`)).rows[0]).toEqual({ n: 2501 });
+  });
+
+  it("that arrive before the queue runs wait for it, and keep their order", async () => {
+    const h = harness();
+    h.engine.applySyncEvent(event(1, "c1", 1));
+    h.engine.applySyncEvent({ ...event(2, "c1", 2), type: "delete", data: null });
+    h.engine.applySyncEvent(event(3, "c2", 3));
+    await new Promise((r) => setTimeout(r, 20));
+    expect((await pg.query(`SELECT count(*)::int AS n FROM contacts`)).rows[0]).toEqual({ n: 0 });
+    h.engine.startSyncQueue();
+    await vi.waitFor(async () => expect(await contactRow("c2")).toBeDefined());
     await h.engine.whenQueueIdle();
-    // 1,000 went at once; the 1,001st waited for the quiet time together with the late one.
-    expect(batches).toEqual([1, 1]);
-    expect((await pg.query(`SELECT count(*)::int AS n FROM contacts`)).rows[0]).toEqual({ n: 1002 });
-    spy.mockRestore();
+    expect(await contactRow("c1")).toMatchObject({ deletedAt: expect.anything() });
   });
 
   it("and change pages are announced once applied; snapshot pages and failed batches are not", async () => {

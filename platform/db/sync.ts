@@ -25,7 +25,8 @@ export { eventToEntry };
 export const SYNC_LOG_TAG = "[sync]";
 export const PAGE_LIMIT = 500;
 export const BATCH_MAX_ENTRIES = 1000;
-export const BATCH_QUIET_MS = 50;
+/** How long an event that finds the queue idle waits for the rest of its burst. */
+export const BATCH_GATHER_MS = 2;
 
 export interface SyncPage {
   entries: SyncEntry[];
@@ -52,6 +53,8 @@ export interface SyncEngineDeps {
   log?: (...args: unknown[]) => void;
   /** Hears the rows of each applied batch of real-time events or change pages. */
   onApplied?: (changes: MirrorChange[]) => void;
+  /** For measurements: when real-time events were received, sent to the worker and applied. */
+  trace?: (step: "received" | "sent" | "applied", ids: string[]) => void;
 }
 
 class RunAborted extends Error {
@@ -120,13 +123,21 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     queueRunning = false;
   }
   function pump() {
-    if (queueBusy || !queueRunning || queue.length === 0) return;
+    if (queueBusy || !queueRunning) return;
+    if (queue.length === 0) takePending();
+    if (queue.length === 0) return;
     queueBusy = true;
     queueIdle = (async () => {
-      while (queueRunning && queue.length > 0) {
-        const batch = queue.shift()!;
+      while (queueRunning) {
+        // What came in while the last batch was applied goes next, as one batch.
+        if (queue.length === 0) takePending();
+        const batch = queue.shift();
+        if (!batch) break;
+        const ids = deps.trace && "events" in batch ? batch.events.map((event) => event.id) : null;
+        if (ids) deps.trace!("sent", ids);
         try {
           await applyBatch(batch);
+          if (ids) deps.trace!("applied", ids);
           deps.onApplied?.(changesOf(batch));
         } catch (error) {
           log("queue batch failed:", error);
@@ -137,31 +148,41 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     })();
   }
 
-  // ---- event batcher: 1,000 events or 50 ms after the latest addition. The events go to
-  // the worker as they came; it turns them into entries.
+  // ---- event batcher. An event that finds the queue idle goes to the worker after a
+  // moment's gathering (the events of one burst arrive in the same few milliseconds); while a
+  // batch is being applied, events gather until it is done, up to 1,000 per batch. A steady
+  // stream is thus applied as fast as the worker can, with no wait of its own.
   let pending: SyncEvent[] = [];
-  let quietTimer: ReturnType<typeof setTimeout> | undefined;
-  function flushBatcher() {
-    if (quietTimer !== undefined) clearTimeout(quietTimer);
-    quietTimer = undefined;
+  let gatherTimer: ReturnType<typeof setTimeout> | undefined;
+  function takePending() {
+    if (gatherTimer !== undefined) clearTimeout(gatherTimer);
+    gatherTimer = undefined;
     if (pending.length === 0) return;
     queue.push({ events: pending });
     pending = [];
+  }
+  function flushBatcher() {
+    takePending();
     pump();
   }
   function applySyncEvent(payload: SyncEvent | SyncEvent[]) {
     const events = Array.isArray(payload) ? payload : [payload];
+    if (deps.trace && events.length > 0)
+      deps.trace(
+        "received",
+        events.map((event) => event.id),
+      );
     let from = 0;
     while (from < events.length) {
       const take = Math.min(events.length - from, BATCH_MAX_ENTRIES - pending.length);
       pending.push(...events.slice(from, from + take));
       from += take;
-      if (pending.length >= BATCH_MAX_ENTRIES) flushBatcher();
+      if (pending.length >= BATCH_MAX_ENTRIES) takePending();
     }
-    if (pending.length > 0) {
-      if (quietTimer !== undefined) clearTimeout(quietTimer);
-      quietTimer = setTimeout(flushBatcher, BATCH_QUIET_MS);
-    }
+    // A batch in flight takes what gathered when it is done; otherwise the timer does.
+    if (queueRunning && queueBusy) return;
+    if (queue.length > 0) pump();
+    if (pending.length > 0 && gatherTimer === undefined) gatherTimer = setTimeout(flushBatcher, BATCH_GATHER_MS);
   }
 
   // ---- page requests through the query layer, with the retry rule.

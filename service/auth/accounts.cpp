@@ -12,20 +12,44 @@ namespace tsr::auth {
 
 static json::value optJson(const std::optional<std::string>& v) { return v ? json::value(*v) : json::value(nullptr); }
 
-// One page of a table in id order, after one id or before another; the admin lists page
-// this way. `cols` and `table` are constants of this file, never input.
+// One page of a table, newest first, after or before a position; the admin lists page this
+// way. `cols` and `table` are constants of this file, never input.
 template <typename Read>
-static auto pageById(store::Db& db, std::string_view cols, std::string_view table,
-                     const std::optional<std::string>& afterId, const std::optional<std::string>& beforeId, int limit,
-                     Read read) {
-  std::vector<decltype(read(std::declval<store::Stmt&>()))> out;
-  std::string select = "SELECT " + std::string(cols) + " FROM " + std::string(table);
-  auto& s =
-      beforeId ? db.prepare(select + " WHERE id < ? ORDER BY id DESC LIMIT ?").bindAll(*beforeId, int64_t(limit))
-               : db.prepare(select + " WHERE id > ? ORDER BY id LIMIT ?").bindAll(afterId.value_or(""), int64_t(limit));
-  while (s.step()) out.push_back(read(s));
-  if (beforeId) std::reverse(out.begin(), out.end());
-  return out;
+static auto pageNewestFirst(store::Db& db, std::string_view cols, std::string_view table, const ListRequest& req,
+                            Read read) {
+  using Row = decltype(read(std::declval<store::Stmt&>()));
+  const std::string select = "SELECT " + std::string(cols) + " FROM " + std::string(table);
+  const std::string older = select + " WHERE (createdAt, id) < (?, ?) ORDER BY createdAt DESC, id DESC LIMIT ?";
+  const std::string newer = select + " WHERE (createdAt, id) > (?, ?) ORDER BY createdAt, id LIMIT ?";
+  auto exists = [&](const std::string& sql, const ListPosition& from) {
+    auto& s = db.prepare(sql).bindAll(from.createdAt, from.id, int64_t(1));
+    bool found = s.step();
+    s.reset();
+    return found;
+  };
+  ListPage<Row> page;
+  const bool backwards = req.before.has_value();
+  store::Stmt* s;
+  if (backwards)
+    s = &db.prepare(newer).bindAll(req.before->createdAt, req.before->id, int64_t(req.limit + 1));
+  else if (req.after)
+    s = &db.prepare(older).bindAll(req.after->createdAt, req.after->id, int64_t(req.limit + 1));
+  else
+    s = &db.prepare(select + " ORDER BY createdAt DESC, id DESC LIMIT ?").bindAll(int64_t(req.limit + 1));
+  while (s->step()) page.items.push_back(read(*s));
+  s->reset();
+  const bool more = static_cast<int>(page.items.size()) > req.limit;
+  if (more) page.items.pop_back();
+  if (backwards) std::reverse(page.items.begin(), page.items.end());
+  auto edge = [](const Row& r) { return ListPosition{r.createdAt, r.id}; };
+  if (backwards) {
+    page.hasPreviousPage = more;
+    page.hasNextPage = exists(older, page.items.empty() ? *req.before : edge(page.items.back()));
+  } else {
+    page.hasNextPage = more;
+    if (req.after) page.hasPreviousPage = exists(newer, page.items.empty() ? *req.after : edge(page.items.front()));
+  }
+  return page;
 }
 
 static int64_t countRows(store::Db& db, std::string_view table) {
@@ -98,6 +122,8 @@ CREATE INDEX IF NOT EXISTS auth_members_user_idx ON auth_members(userId);
 CREATE TABLE IF NOT EXISTS waitlist_entries (
   id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE, name TEXT NOT NULL, companyName TEXT NOT NULL,
   createdAt TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS auth_users_created_idx ON auth_users(createdAt, id);
+CREATE INDEX IF NOT EXISTS waitlist_entries_created_idx ON waitlist_entries(createdAt, id);
 )SQL");
 }
 
@@ -159,12 +185,15 @@ void Accounts::updateUser(const std::string& id, const std::optional<std::string
   }
 }
 
-std::vector<User> Accounts::listUsers(const std::optional<std::string>& afterId,
-                                      const std::optional<std::string>& beforeId, int limit) {
-  return pageById(db_, kUserCols, "auth_users", afterId, beforeId, limit, readUser);
+ListPage<User> Accounts::listUsers(const ListRequest& req) {
+  return pageNewestFirst(db_, kUserCols, "auth_users", req, readUser);
 }
 
 int64_t Accounts::countUsers() { return countRows(db_, "auth_users"); }
+
+void Accounts::markSignedIn(const std::string& userId, const std::string& at) {
+  db_.prepare("UPDATE auth_users SET lastActiveAt = ?, emailVerified = 1 WHERE id = ?").bindAll(at, userId).run();
+}
 
 int Accounts::sendsSince(const std::string& email, int64_t sinceMs) {
   auto& s = db_.prepare("SELECT COUNT(*) FROM auth_code_sends WHERE email = ? AND atMs > ?").bindAll(email, sinceMs);
@@ -239,9 +268,7 @@ Accounts::NewSession Accounts::createSession(const std::string& userId, const st
   st.bind(5, activeOrganizationId ? store::SqlValue(*activeOrganizationId) : store::SqlValue(nullptr));
   st.bind(6, userAgent).bind(7, ip).bind(8, expires).bind(9, s.createdAt).bind(10, s.updatedAt);
   st.run();
-  db_.prepare("UPDATE auth_users SET lastActiveAt = ?, emailVerified = 1 WHERE id = ?")
-      .bindAll(s.createdAt, userId)
-      .run();
+  markSignedIn(userId, s.createdAt);
   std::string sig = crypto::base64url(crypto::hmacSha256(cookieSecret_, credential));
   return {s, credential + "." + sig};
 }
@@ -406,10 +433,8 @@ std::pair<Accounts::WaitlistEntry, bool> Accounts::joinWaitlist(const std::strin
   return {e, true};
 }
 
-std::vector<Accounts::WaitlistEntry> Accounts::listWaitlist(const std::optional<std::string>& afterId,
-                                                            const std::optional<std::string>& beforeId, int limit) {
-  return pageById(db_, "id, name, email, companyName, createdAt", "waitlist_entries", afterId, beforeId, limit,
-                  readEntry);
+ListPage<Accounts::WaitlistEntry> Accounts::listWaitlist(const ListRequest& req) {
+  return pageNewestFirst(db_, "id, name, email, companyName, createdAt", "waitlist_entries", req, readEntry);
 }
 
 int64_t Accounts::countWaitlist() { return countRows(db_, "waitlist_entries"); }

@@ -37,6 +37,21 @@ struct Member {
   boost::json::object toJson() const;
 };
 
+// The administration lists run newest first; a position in them is a row's
+// creation time and id, so rows created in the same moment keep one order.
+struct ListPosition {
+  std::string createdAt, id;
+};
+struct ListRequest {
+  std::optional<ListPosition> after, before;  // at most one of them
+  int limit = 25;
+};
+template <class Row>
+struct ListPage {
+  std::vector<Row> items;
+  bool hasNextPage = false, hasPreviousPage = false;
+};
+
 class Accounts {
  public:
   Accounts(store::Db& db, std::string cookieSecret);
@@ -48,9 +63,10 @@ class Accounts {
   User createUser(const std::string& email, const std::string& name, const std::string& role);
   void updateUser(const std::string& id, const std::optional<std::string>& name,
                   const std::optional<std::optional<std::string>>& image);
-  std::vector<User> listUsers(const std::optional<std::string>& afterId, const std::optional<std::string>& beforeId,
-                              int limit);
+  ListPage<User> listUsers(const ListRequest& req);
   int64_t countUsers();
+  // A sign-in told after the fact (the demo's accounts): the account is verified and was last active then.
+  void markSignedIn(const std::string& userId, const std::string& at);
 
   // Sign-in codes
   int sendsSince(const std::string& email, int64_t sinceMs);
@@ -95,8 +111,7 @@ class Accounts {
   // Returns the entry and whether it was created now.
   std::pair<WaitlistEntry, bool> joinWaitlist(const std::string& name, const std::string& email,
                                               const std::string& companyName);
-  std::vector<WaitlistEntry> listWaitlist(const std::optional<std::string>& afterId,
-                                          const std::optional<std::string>& beforeId, int limit);
+  ListPage<WaitlistEntry> listWaitlist(const ListRequest& req);
   int64_t countWaitlist();
 
  private:

@@ -21,11 +21,11 @@ import {
   newWorkspaceSearch,
   opportunitiesSearch,
   outboundNewSearch,
-  pageSearch,
   redirectSearch,
   safeRedirect,
   schedulesSearch,
 } from "./search";
+import { adminListSearch, listRequest as adminListRequest } from "@/features/admin/paging";
 import { contactCountQuery, contactListQuery } from "@/features/contacts/contacts-list";
 import {
   layoutOf,
@@ -403,31 +403,47 @@ const inboxSettingsRoute = screen(toMain, "inboxes/$inboxId/settings", "Inbox se
 const adminRoute = createRoute({
   getParentRoute: toMain,
   path: "admin",
-  beforeLoad: ({ context }) => {
-    const session = (context as { session?: { user: { role?: string | null } } }).session;
-    if (session?.user.role !== "admin") throw redirect({ to: "/", replace: true });
+  beforeLoad: async ({ context, cause }) => {
+    // Entering the console reads the role afresh, so an operator whose role was taken away loses it
+    // at once; paging inside it keeps the session just read.
+    const qc = context.queryClient;
+    const session =
+      cause === "stay"
+        ? await qc.ensureQueryData(queries.session.get())
+        : await qc.fetchQuery({ ...queries.session.get(), staleTime: 0 });
+    const isAdmin = session?.user.role === "admin";
+    appStore.set({ isAdmin });
+    if (!isAdmin) throw redirect({ to: "/", replace: true });
   },
 });
 const adminIndexRoute = createRoute({
   getParentRoute: () => adminRoute,
   path: "/",
   beforeLoad: () => {
-    throw redirect({ to: "/admin/users" });
+    throw redirect({ to: "/admin/users", replace: true });
   },
 });
 const adminUsersRoute = createRoute({
   getParentRoute: () => adminRoute,
   path: "users",
-  validateSearch: pageSearch,
+  validateSearch: adminListSearch,
   staticData: { title: "Users" },
-  component: placeholder,
+  beforeLoad: ({ context, search }) => {
+    void context.queryClient.prefetchQuery(queries.admin.users.get(adminListRequest(search)));
+    void context.queryClient.prefetchQuery(queries.admin.users.count());
+  },
+  component: lazyRouteComponent(() => import("@/features/admin/AdminUsersPage"), "AdminUsersPage"),
 });
 const adminWaitlistRoute = createRoute({
   getParentRoute: () => adminRoute,
   path: "waitlist",
-  validateSearch: pageSearch,
+  validateSearch: adminListSearch,
   staticData: { title: "Waitlist" },
-  component: placeholder,
+  beforeLoad: ({ context, search }) => {
+    void context.queryClient.prefetchQuery(queries.admin.waitlist.get(adminListRequest(search)));
+    void context.queryClient.prefetchQuery(queries.admin.waitlist.count());
+  },
+  component: lazyRouteComponent(() => import("@/features/admin/AdminWaitlistPage"), "AdminWaitlistPage"),
 });
 
 // ---- settings ----

@@ -1,0 +1,80 @@
+// The administration lists page by the service's cursors; where the user is lives in the address
+// (after or before, limit and the page index), so a reload or a shared link opens the same page.
+import * as z from "zod/mini";
+
+export const DEFAULT_PAGE_SIZE = 25;
+/** The service answers at most this many rows a page. */
+export const MAX_PAGE_SIZE = 200;
+
+export interface AdminListSearch {
+  after?: string;
+  before?: string;
+  limit?: number;
+  page?: number;
+}
+
+export interface PageInfo {
+  after?: string | null;
+  before?: string | null;
+  hasNextPage?: boolean;
+  hasPreviousPage?: boolean;
+}
+
+export interface ListPage<Row> {
+  items?: Row[] | null;
+  pageInfo?: PageInfo | null;
+}
+
+// A hand-edited address still opens the list: what cannot be read is left out.
+const opt = <T extends z.core.SomeType>(schema: T) => z.catch(z.optional(schema), undefined);
+const text = opt(z.string().check(z.minLength(1)));
+
+export const adminListSearch = z.object({
+  after: text,
+  before: text,
+  limit: opt(z.coerce.number().check(z.int(), z.positive(), z.lte(MAX_PAGE_SIZE))),
+  // Any number: the page index is read from it by rounding down.
+  page: opt(z.coerce.number().check(z.refine(Number.isFinite))),
+});
+
+/** The page index: the page parameter rounded down, never below 0. */
+export function pageIndexOf(search: AdminListSearch): number {
+  const page = Number(search.page);
+  return Number.isFinite(page) ? Math.max(0, Math.floor(page)) : 0;
+}
+
+export const pageSizeOf = (search: AdminListSearch): number => search.limit ?? DEFAULT_PAGE_SIZE;
+
+/** What the service is asked for: the cursor (one of them at most) and the page size. */
+export function listRequest(search: AdminListSearch): { after?: string; before?: string; limit: number } {
+  const request: { after?: string; before?: string; limit: number } = { limit: pageSizeOf(search) };
+  if (search.after) request.after = search.after;
+  else if (search.before) request.before = search.before;
+  return request;
+}
+
+/** A next page needs the service to report one and give its cursor. */
+export const canGoNext = (info: PageInfo | null | undefined): boolean => !!info?.hasNextPage && !!info.after;
+
+/** A previous page is offered only past the first page, and only when the service reports one with its cursor. */
+export const canGoPrevious = (pageIndex: number, info: PageInfo | null | undefined): boolean =>
+  pageIndex > 0 && !!info?.hasPreviousPage && !!info.before;
+
+/** The address of the next page, or null when there is none to go to. */
+export function nextPage(search: AdminListSearch, info: PageInfo | null | undefined): AdminListSearch | null {
+  if (!canGoNext(info)) return null;
+  return { after: info!.after!, limit: search.limit, page: pageIndexOf(search) + 1 };
+}
+
+/** The address of the previous page, or null when there is none to go to. */
+export function previousPage(search: AdminListSearch, info: PageInfo | null | undefined): AdminListSearch | null {
+  const index = pageIndexOf(search);
+  if (!canGoPrevious(index, info)) return null;
+  return { before: info!.before!, limit: search.limit, page: index - 1 };
+}
+
+/** A new page size starts again from the first page; anything else leaves the address alone. */
+export function withPageSize(search: AdminListSearch, size: number): AdminListSearch | null {
+  if (!Number.isInteger(size) || size <= 0 || size === pageSizeOf(search)) return null;
+  return { limit: size, page: 0 };
+}

@@ -8,6 +8,7 @@
 #include "demo/demo.hpp"
 #include "http/server.hpp"
 #include "outbounds/runner.hpp"
+#include "tasks/reminders.hpp"
 
 int main(int argc, char** argv) {
   tsr::Settings settings;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     if (settings.demo) tsr::demo::seed(app);
     tsr::contacts::resumeQueuedSummaries(app.db, app.records, app.deferred, app.accounts.organizationIds());
     tsr::api::startUpkeep(app);
+    tsr::tasks::resumeReminders(app);
     tsr::api::resumeReplyDeliveries(app);
     if (settings.demo && settings.dev) tsr::demo::startLiveActivity(app);
     tsr::outbounds::startRunner(app, tsr::demo::runnerOptions(app));

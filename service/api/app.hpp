@@ -135,6 +135,8 @@ void addNoteRoutes(Routes& r);
 void addNotificationRoutes(Routes& r);
 void addConversationRoutes(Routes& r);
 void addRecordingRoutes(Routes& r);
+void addTaskRoutes(Routes& r);
+void addTaskSuggestionRoutes(Routes& r);
 
 // The full routing table of the API port.
 const Routes& apiRoutes();

@@ -24,6 +24,7 @@ void addDevRoutes(Routes& r) {
     options.inboxId = f.optString("inboxId", 200).value_or("");
     options.outcome = f.optString("outcome", 20).value_or("");
     options.outboundId = f.optString("outboundId", 200).value_or("");
+    options.contactId = f.optString("contactId", 200).value_or("");
     f.finish();
     if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
     return http::Response::json(200, demo::simulate(c.app, kind, ws, options));

@@ -36,6 +36,8 @@ const Routes& apiRoutes() {
     addNotificationRoutes(r);
     addConversationRoutes(r);
     addRecordingRoutes(r);
+    addTaskRoutes(r);
+    addTaskSuggestionRoutes(r);
     return r;
   }();
   return routes;

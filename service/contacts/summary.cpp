@@ -220,7 +220,7 @@ ContactFacts gatherFacts(store::Records& records, const std::string& ws, const j
     f.opportunities.push_back({text(o, "name"), live(stage) ? text(*stage, "name") : ""});
   }
   for (auto& t : records.list(ws, "task", "linkedContactId", id))
-    if (text(t, "status") != "done") f.openTasks.push_back(text(t, "title"));
+    if (text(t, "status") != "completed") f.openTasks.push_back(text(t, "title"));
   return f;
 }
 

@@ -15,6 +15,7 @@ struct SimulateOptions {
   std::string outcome;     // empty or "auto": the inbox's rules decide (see demo/activity.hpp)
   bool anyInbox = false;   // without inboxId: any inbox that receives the channel, not the first
   std::string outboundId;  // outbound_reply: empty for any live outbound of the workspace
+  std::string contactId;   // task_suggestion: empty for any contact of the workspace
 };
 // Makes one piece of activity happen in a workspace; answers the ids written.
 boost::json::object simulate(api::App& app, const std::string& kind, const std::string& workspaceId,

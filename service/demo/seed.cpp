@@ -29,6 +29,8 @@ void seedHistory(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
 void seedConversations(api::App& app, store::Db::Tx& tx, const std::string& ws, int64_t now);
 void seedOutbounds(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
                    const std::string& memberWu, int64_t now);
+void seedTasks(api::App& app, store::Db::Tx& tx, const std::string& ws, const std::string& ownerWu,
+               const std::string& memberWu, int64_t now);
 // The service's other accounts and workspaces, and its waiting list, for the administration console.
 void seedAccounts(api::App& app, store::Db::Tx& tx, int64_t now);
 
@@ -57,6 +59,7 @@ void seed(api::App& app) {
   seedConversations(app, tx, org.id, now);
   seedHistory(app, tx, org.id, ownerWu, memberWu, now);
   seedOutbounds(app, tx, org.id, ownerWu, memberWu, now);
+  seedTasks(app, tx, org.id, ownerWu, memberWu, now);
   seedAccounts(app, tx, now);
   tx.commit();
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;

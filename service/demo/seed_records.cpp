@@ -334,42 +334,6 @@ void seedRecords(api::App& app, store::Db::Tx& tx, const std::string& ws, const 
 
   std::vector<std::string> opportunities = seedOpportunities(app, tx, ws, ownerWu, memberWu, now);
 
-  struct TaskSeed {
-    const char* title;
-    int contact;
-    int dueDays;
-    const char* status;
-    bool mine;
-  };
-  const TaskSeed taskSeeds[] = {{"Call Avery about the roofing injury follow-up", 0, 1, "todo", true},
-                                {"Send Bianca the exercise sheet", 1, 0, "in_progress", true},
-                                {"Confirm Carter's insurance details", 2, 2, "todo", false},
-                                {"Book Dalia's second session", 3, -1, "todo", true},
-                                {"Review Elliot's X-ray report", 4, 3, "done", false},
-                                {"Check in with Farah after the first week", 5, 5, "todo", false}};
-  for (size_t i = 0; i < std::size(taskSeeds); ++i) {
-    auto& t = taskSeeds[i];
-    story.moveTo(now - static_cast<int64_t>(1 + i % 3) * kDay - static_cast<int64_t>(i) * kHour);
-    bool done = std::string(t.status) == "done";
-    json::object f{{"title", t.title},
-                   {"status", done ? "todo" : t.status},
-                   {"linkedContactId", contacts[t.contact]},
-                   {"assigneeWorkspaceUserId", t.mine ? ownerWu : memberWu},
-                   {"dueDate", isoFromMs(now + t.dueDays * kDay)}};
-    if (t.contact < 6) f["linkedOpportunityId"] = opportunities[t.contact];
-    std::string task = w.put("task", f);
-    if (done) {
-      story.moveTo(now - kHour);
-      w.change("task", task, {{"status", "done"}, {"completedAt", isoFromMs(now - kHour)}});
-    }
-  }
-  story.moveTo(now - kDay - 5 * kHour);
-  std::string reminderTask = w.put("task", {{"title", "Prepare the weekly schedule"},
-                                            {"status", "todo"},
-                                            {"assigneeWorkspaceUserId", ownerWu},
-                                            {"dueDate", isoFromMs(now + 2 * kDay)}});
-  w.put("taskReminder", {{"taskId", reminderTask}, {"workspaceUserId", ownerWu}, {"remindAt", isoFromMs(now + kDay)}});
-
   story.moveTo(founded + 5 * kDay);
   json::object notify{{"confirmation", true}, {"reminderHoursBefore", 24}};
   std::string consult =

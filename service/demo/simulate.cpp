@@ -13,6 +13,7 @@
 #include "outbounds/stats.hpp"
 #include "outbounds/touches.hpp"
 #include "store/activity_recorder.hpp"
+#include "tasks/suggestions.hpp"
 
 namespace json = boost::json;
 
@@ -159,6 +160,8 @@ constexpr std::chrono::seconds kLiveInterval{60};
 const char* const kLiveKinds[] = {"inbound_call", "inbound_sms", "inbound_email"};
 // Of the live rounds, the share in which a visitor books online instead (out of 100).
 constexpr unsigned kBookingShare = 15;
+// Of the live rounds, the share after which the agent looks for a task to suggest (out of 100).
+constexpr unsigned kTaskSuggestionShare = 25;
 
 }  // namespace
 
@@ -181,6 +184,7 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
             {"recipientId", recipientId},
             {"conversationId", recipient.at("conversationId")}};
   }
+  if (kind == "task_suggestion") return tasks::simulateSuggestion(app, ws, options.contactId);
   static unsigned turn = 0;
   Caller caller = kCallers[turn % std::size(kCallers)];
   unsigned variant = turn++;
@@ -229,8 +233,10 @@ json::object simulate(api::App& app, const std::string& kind, const std::string&
                        "The contact asked for a quote and has not heard back in two days.");
     out["facetSuggestionId"] = facetSuggestion(w, contact, personal("{first} said they signed up for a plan.", known));
   } else {
-    throw ApiError(400, "Unknown kind: " + kind +
-                            " (inbound_call, inbound_sms, inbound_email, ai_suggestion, booking or outbound_reply)");
+    throw ApiError(
+        400,
+        "Unknown kind: " + kind +
+            " (inbound_call, inbound_sms, inbound_email, ai_suggestion, task_suggestion, booking or outbound_reply)");
   }
   tx.commit();
   out["kind"] = kind;
@@ -388,6 +394,8 @@ void startLiveActivity(api::App& app) {
       } catch (const ApiError&) {
         // A workspace without an inbox for this channel simply gets nothing.
       }
+      // Now and then the agent reads the latest conversations and suggests a task.
+      if (random()() % 100 < kTaskSuggestionShare) tasks::proposeSuggestions(app, ws, {}, nowMs(), 1);
     }
   });
 }

@@ -42,6 +42,22 @@ std::string ownerColumn(std::string_view entity) {
   return entity == "task" ? "assigneeWorkspaceUserId" : "ownerWorkspaceUserId";
 }
 
+// Tasks have no field definitions: their own columns read by these names.
+std::string taskFieldLabel(std::string_view column) {
+  static const std::pair<const char*, const char*> labels[] = {
+      {"title", "Title"}, {"description", "Description"}, {"status", "Status"}, {"dueDate", "Due date"}};
+  for (auto& [c, label] : labels)
+    if (column == c) return label;
+  return std::string(column);
+}
+
+std::string taskStatusName(const json::value& v) {
+  if (v == "completed") return "Completed";
+  if (v == "in_progress") return "In progress";
+  if (v == "todo") return "To Do";
+  return {};
+}
+
 std::string memberName(Records& r, const std::string& ws, const std::string& wuId) {
   if (wuId.empty()) return {};
   auto wu = r.get(ws, "workspaceUser", wuId);
@@ -264,8 +280,9 @@ void recordTracked(Records& r, Db::Tx& tx, const Actor& actor, std::string_view 
       continue;
     }
     auto def = definitionOf(r, ws, entity, column);
-    std::string label = def ? text(*def, "label") : column;
+    std::string label = def ? text(*def, "label") : entity == "task" ? taskFieldLabel(column) : column;
     std::string display;
+    if (entity == "task" && column == "status") display = taskStatusName(kv.value());
     if (def && kv.value().is_string()) display = optionName(*def, std::string(kv.value().as_string()));
     if (def && display.empty()) display = referenceNames(r, ws, *def, kv.value());
     changes.push_back(change(column, label, kv.value(), display, def ? &*def : nullptr));

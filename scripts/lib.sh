@@ -91,7 +91,10 @@ build_ui() {
 build_native() {
   if [ ! -f "$BUILD/build.ninja" ]; then
     log "configuring the native build"
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    # Line tables only: backtraces keep their files and lines, and a fresh build (every CI
+    # run) compiles about a third faster than with full debug information.
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
   fi
   mkdir -p "$BUILD"
   if ! cmake --build "$BUILD" -j "$JOBS" >"$BUILD/last-build.log" 2>&1; then

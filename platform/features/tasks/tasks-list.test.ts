@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { StoredFilter } from "@/components/filter-bar/filters";
-import { groupTasks, taskFilterFields, taskListQuery, type TaskListRequest } from "./tasks-list";
+import { groupTasks, taskFilterFields, taskFilterRequest, taskListQuery, type TaskListRequest } from "./tasks-list";
 import type { Task } from "./types";
 
 const f = (facetDefinitionId: string, operator: string, value: unknown): StoredFilter => ({
@@ -46,7 +46,11 @@ describe("the tasks list's request", () => {
     },
   ];
   it.each(cases)("$name", ({ filters, logic, request }) => {
-    expect(taskListQuery({ facetFilters: filters, facetFilterLogic: logic })).toEqual(request);
+    expect(taskFilterRequest({ facetFilters: filters, facetFilterLogic: logic })).toEqual(request);
+  });
+
+  it("asks for one page as large as the service gives, filters beside it", () => {
+    expect(taskListQuery({ facetFilters: [f("_status", "eq", "todo")] })).toEqual({ status: "todo", limit: 500 });
   });
 });
 

@@ -66,7 +66,7 @@ export type TaskListRequest = {
  * `GET /tasks`'s parameters for the address's filters. "is" on a due date asks for that whole day in UTC, where
  * due dates live. The and/or setting is kept with views but does not change the request.
  */
-export function taskListQuery(s: TasksSearch): TaskListRequest {
+export function taskFilterRequest(s: TasksSearch): TaskListRequest {
   const request: TaskListRequest = {};
   for (const filter of s.facetFilters ?? []) {
     const value = singleValue(filter.value);
@@ -85,6 +85,14 @@ export function taskListQuery(s: TasksSearch): TaskListRequest {
   }
   return request;
 }
+
+/**
+ * The list reads one page and no further; as large a page as the service gives, so that a busy workspace's undated
+ * tasks (which come last) still show.
+ */
+export const TASK_LIST_LIMIT = 500;
+
+export const taskListQuery = (s: TasksSearch) => ({ ...taskFilterRequest(s), limit: TASK_LIST_LIMIT });
 
 export interface TaskGroup {
   status: "todo" | "completed";

@@ -4,6 +4,7 @@
 #include "demo/demo.hpp"
 #include "opportunities/stages.hpp"
 #include "outbounds/touches.hpp"
+#include "tasks/rules.hpp"
 
 namespace json = boost::json;
 
@@ -161,6 +162,37 @@ void addDevRoutes(Routes& r) {
     }
     tx.commit();
     return http::Response::json(200, json::object{{"count", count}, {"ids", std::move(ids)}});
+  });
+
+  // Bulk tasks in one transaction, for tests of the task list's order: "Load task N", due on
+  // the given dates in turn (yyyy-MM-dd, or null for none), most of them written in the same moment.
+  r.add("POST", "/dev/seed-tasks", Access::Public, [](Call& c) {
+    requireDevLoopback(c);
+    auto f = c.body();
+    std::string ws = f.requireString("workspaceId", 200);
+    int64_t count = f.optInt("count").value_or(1);
+    auto* dates = f.optValue("dueDates");
+    f.finish();
+    if (count < 1 || count > 50000) throw ApiError(400, "count must be between 1 and 50000");
+    if (!c.app.accounts.organization(ws)) throw ApiError(404, "Unknown workspace");
+    std::vector<json::value> due{nullptr};
+    if (dates && dates->is_array() && !dates->as_array().empty()) {
+      due.clear();
+      for (auto& d : dates->as_array()) {
+        auto stored = d.is_string() ? tasks::dueDateOf(d.as_string()) : std::nullopt;
+        if (!d.is_null() && !stored) throw ApiError(400, "dueDates must be dates (yyyy-MM-dd) or null");
+        due.push_back(stored ? json::value(*stored) : json::value(nullptr));
+      }
+    }
+    store::Db::Tx tx(c.app.db);
+    store::Actor actor{ws, std::nullopt};
+    for (int64_t i = 0; i < count; ++i)
+      c.app.records.insert(tx, actor, "task",
+                           json::object{{"title", "Load task " + std::to_string(i)},
+                                        {"status", "todo"},
+                                        {"dueDate", due[static_cast<size_t>(i) % due.size()]}});
+    tx.commit();
+    return http::Response::json(200, json::object{{"count", count}});
   });
 
   // Bulk appointments in one transaction, for load tests of the calendar: "Load meeting N",

@@ -7,6 +7,7 @@
 #include "contacts/summary.hpp"
 #include "demo/demo.hpp"
 #include "http/server.hpp"
+#include "imports/job.hpp"
 #include "outbounds/runner.hpp"
 #include "tasks/reminders.hpp"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     tsr::api::startUpkeep(app);
     tsr::tasks::resumeReminders(app);
     tsr::api::resumeReplyDeliveries(app);
+    tsr::imports::resumeJobs(app);
     if (settings.demo && settings.dev) tsr::demo::startLiveActivity(app);
     tsr::outbounds::startRunner(app, tsr::demo::runnerOptions(app));
     tsr::http::StaticSite site(settings.uiDir);

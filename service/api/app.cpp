@@ -8,6 +8,7 @@
 #include "conversations/indexes.hpp"
 #include "core/clock.hpp"
 #include "facets/system.hpp"
+#include "imports/store.hpp"
 #include "opportunities/stages.hpp"
 #include "outbounds/touches.hpp"
 #include "store/record_query.hpp"
@@ -49,6 +50,7 @@ App::App(Settings s, const std::string& dbPath)
   createIdempotencyTables(db);
   outbounds::createTables(db);
   opportunities::createIndexes(db);
+  imports::createTables(db);
 }
 
 void App::upgradeWorkspaces() {

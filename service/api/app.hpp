@@ -135,6 +135,12 @@ void addNoteRoutes(Routes& r);
 void addNotificationRoutes(Routes& r);
 void addConversationRoutes(Routes& r);
 void addRecordingRoutes(Routes& r);
+void addImportRoutes(Routes& r);
+
+// Routes whose request body is an uploaded file: it may be as large as
+// limits::kUploadBytes allows and reaches the handler written to a file
+// (Request::bodyFile) rather than held in memory.
+bool takesUpload(std::string_view method, std::string_view path);
 void addTaskRoutes(Routes& r);
 void addTaskSuggestionRoutes(Routes& r);
 

@@ -36,6 +36,7 @@ const Routes& apiRoutes() {
     addNotificationRoutes(r);
     addConversationRoutes(r);
     addRecordingRoutes(r);
+    addImportRoutes(r);
     addTaskRoutes(r);
     addTaskSuggestionRoutes(r);
     return r;

@@ -33,6 +33,9 @@ inline constexpr size_t kSelectOptions = 200;  // options of a select field
 inline constexpr size_t kListValues = 200;     // entries of a multi-select or multi-reference value
 inline constexpr size_t kBatchItems = 500;     // write items in one batch
 
+// An uploaded file (a contact import's CSV), in bytes.
+inline constexpr size_t kUploadBytes = 50 * 1024 * 1024;
+
 // Length of a UTF-8 text in code points.
 size_t characters(std::string_view text);
 // Throws ApiError(400) "<what> is too long (at most N characters)." when it is.

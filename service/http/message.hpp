@@ -16,6 +16,8 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> query;    // decoded, in order
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   std::string body;
+  // An upload's body, written to this file as it arrived (see api::takesUpload); empty otherwise.
+  std::string bodyFile;
   std::string remoteAddress;
   bool fromLoopback = false;
 

@@ -7,10 +7,13 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <list>
 #include <thread>
 
+#include "core/ids.hpp"
+#include "core/limits.hpp"
 #include "http/server_pch.hpp"
 #include "realtime/protocol.hpp"
 
@@ -25,6 +28,9 @@ namespace tsr::http {
 namespace {
 
 constexpr size_t kMaxBody = 1024 * 1024;
+// An upload: the file and the rest of its form.
+constexpr size_t kMaxUploadBody = tsr::limits::kUploadBytes + 64 * 1024;
+constexpr auto kUploadTimeout = std::chrono::minutes(5);
 constexpr size_t kMaxFrame = 64 * 1024;
 // How long a keep-alive connection may wait for its next request.
 constexpr auto kIdleTimeout = std::chrono::seconds(120);
@@ -50,8 +56,30 @@ constexpr int kCloseTooSlow = 4201;
 // Descriptors kept free for the database, its journal, static files and logs.
 constexpr long kReservedDescriptors = 32;
 
-Request toRequest(const bhttp::request<bhttp::string_body>& r, const tcp::endpoint& remote) {
+// Where an upload is written while it arrives; removed once it was answered,
+// whatever the answer (the handler keeps its own copy of what it wants).
+struct UploadFile {
+  std::string path;
+  void remove() {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    path.clear();
+  }
+  ~UploadFile() { remove(); }
+};
+
+std::string uploadPath(const std::string& dataDir) {
+  std::string dir = dataDir + "/imports";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  return dir + "/" + newId("upload") + ".part";
+}
+
+Request toRequest(const bhttp::request<bhttp::string_body>& r, const tcp::endpoint& remote,
+                  const std::string& bodyFile = {}) {
   Request req;
+  req.bodyFile = bodyFile;
   req.method = std::string(r.method_string());
   std::string_view target = r.target();
   auto q = target.find('?');
@@ -294,6 +322,7 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, tcp::en
   };
   beast::error_code ec;
   beast::flat_buffer buffer;
+  size_t drainLimit = 4 * kMaxBody;
   for (;;) {
     if (buffer.size() == 0) {
       // Waiting for the first byte of the next request: the connection is idle
@@ -308,21 +337,53 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, tcp::en
     }
     slot.state = Slot::State::Reading;
     bhttp::request_parser<bhttp::string_body> parser;
-    parser.body_limit(kMaxBody);
+    // The largest body any route takes; the head says which route it is, and
+    // every other route is then held to kMaxBody.
+    parser.body_limit(kMaxUploadBody);
     parser.header_limit(32 * 1024);
     stream.expires_after(kHeadTimeout);
     co_await bhttp::async_read_header(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
+    bool upload = false;
+    UploadFile uploadFile;
+    bhttp::request<bhttp::string_body> uploadHead;
     if (!ec && !slot.ended) {
-      stream.expires_after(kBodyTimeout);
-      co_await bhttp::async_read(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
+      upload = realtime && api::takesUpload(std::string(parser.get().method_string()),
+                                            parser.get().target().substr(0, parser.get().target().find('?')));
+      if (upload) {
+        // An upload goes to a file as it arrives: a 50 MB file is never in memory.
+        stream.expires_after(kUploadTimeout);
+        bhttp::request_parser<bhttp::file_body> fileParser(std::move(parser));
+        fileParser.body_limit(kMaxUploadBody);
+        uploadFile.path = uploadPath(server.app.settings.dataDir);
+        fileParser.get().body().open(uploadFile.path.c_str(), beast::file_mode::write_new, ec);
+        if (!ec) co_await bhttp::async_read(stream, buffer, fileParser, net::redirect_error(net::use_awaitable, ec));
+        auto message = fileParser.release();
+        message.body().close();
+        uploadHead = bhttp::request<bhttp::string_body>(std::move(message.base()));
+      } else if (parser.content_length() && *parser.content_length() > kMaxBody) {
+        ec = bhttp::error::body_limit;
+      } else {
+        parser.body_limit(kMaxBody);
+        stream.expires_after(kBodyTimeout);
+        co_await bhttp::async_read(stream, buffer, parser, net::redirect_error(net::use_awaitable, ec));
+      }
     }
     slot.state = Slot::State::Busy;
     if (slot.ended) break;
     if (ec == bhttp::error::end_of_stream) break;
     if (ec) {
+      uploadFile.remove();  // nothing of a refused upload is kept
       if (ec == bhttp::error::body_limit) {
-        auto res = toBeast(Response::error(413, "Request body is too large"), 11, false, false);
+        std::string_view target = upload ? std::string_view() : std::string_view(parser.get().target());
+        bool toUpload =
+            upload || api::takesUpload(std::string(parser.get().method_string()), target.substr(0, target.find('?')));
+        auto res =
+            toBeast(Response::error(413, toUpload ? "The file is larger than 50 MB." : "Request body is too large",
+                                    toUpload ? "FILE_TOO_LARGE" : ""),
+                    11, false, false);
         co_await bhttp::async_write(stream, res, net::redirect_error(net::use_awaitable, ec));
+        // The rest of a large upload is read and dropped, so the client hears the answer.
+        if (toUpload) drainLimit = kMaxUploadBody * 2;
       } else if (ec != net::error::operation_aborted && ec != beast::error::timeout &&
                  ec != net::error::connection_reset && ec != net::error::eof) {
         auto res = toBeast(Response::error(400, "Malformed request"), 11, false, false);
@@ -330,7 +391,7 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, tcp::en
       }
       break;
     }
-    auto req = parser.release();
+    auto req = upload ? std::move(uploadHead) : parser.release();
     if (realtime && ws::is_upgrade(req) && req.target().starts_with("/app/") && !server.stopping) {
       co_await runWebSocket(server, slot, std::move(stream), std::move(req));
       co_return;
@@ -340,7 +401,7 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, tcp::en
       // Past the grace a request not yet begun would only keep the stop waiting.
       res = (server.stopping && ws::is_upgrade(req)) || server.pastGrace()
                 ? Response::error(503, "The service is shutting down")
-                : handler(toRequest(req, remote));
+                : handler(toRequest(req, remote, uploadFile.path));
     } catch (const std::exception& e) {
       std::cerr << "[http] " << req.target() << " failed: " << e.what() << std::endl;
       res = Response::error(500, "Internal error");
@@ -358,7 +419,7 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, tcp::en
   // loses the answer it was just sent.
   stream.expires_after(std::chrono::seconds(5));
   std::array<char, 16 * 1024> sink;
-  for (std::size_t drained = 0; drained < 4 * kMaxBody;) {
+  for (std::size_t drained = 0; drained < drainLimit;) {
     drained += co_await stream.async_read_some(net::buffer(sink), net::redirect_error(net::use_awaitable, ec));
     if (ec || slot.ended) break;
   }

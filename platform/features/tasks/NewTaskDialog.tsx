@@ -9,7 +9,15 @@ import { Select } from "@/components/ui/select";
 import { useCurrentWorkspaceUserId } from "@/components/view-bar/hooks";
 import { useWorkspaceUsers, workspaceUserLabel } from "@/features/facets/hooks";
 import { dueDateFromPicked, formatDueDate } from "./due-date";
-import { createTask, emptyNewTask, EmptyAnswer, newTaskBody, validateNewTask, type NewTaskForm } from "./new-task";
+import {
+  assignableMembers,
+  createTask,
+  emptyNewTask,
+  EmptyAnswer,
+  newTaskBody,
+  validateNewTask,
+  type NewTaskForm,
+} from "./new-task";
 import type { Task } from "./types";
 
 const TEXTAREA =
@@ -80,7 +88,7 @@ export function TessarindNewTaskDialog(props: {
 
   const assigneeOptions = [
     { value: NONE, label: "None" },
-    ...(users.data ?? []).map((user) => ({ value: user.id, label: workspaceUserLabel(user) })),
+    ...assignableMembers(users.data).map((user) => ({ value: user.id, label: workspaceUserLabel(user) })),
   ];
 
   return (

@@ -132,12 +132,18 @@ describe("properties", () => {
     await user.click(within(properties).getByRole("button", { name: "Status: To Do" }));
     await user.click(await screen.findByRole("menuitem", { name: "Completed" }));
     await user.click(within(properties).getByRole("button", { name: "Assignee: Alan Turing" }));
-    await user.click(await screen.findByRole("menuitem", { name: "Unassigned" }));
+    // A removed member is not offered: the service would refuse them.
+    expect((await screen.findAllByRole("menuitem")).map((item) => item.textContent)).toEqual([
+      "Unassigned",
+      "ALAda Lovelace",
+      "ATAlan Turing",
+    ]);
+    await user.click(screen.getByRole("menuitem", { name: "Unassigned" }));
     expect(sent).toEqual([{ dueDate: null }, { status: "completed" }, { assigneeWorkspaceUserId: null }]);
   });
 
   it("shows Not set without a due date, and Unknown for a creator it cannot find", async () => {
-    await renderContent({ ...TASK, dueDate: null, assigneeWorkspaceUserId: null, createdByWorkspaceUserId: "wu_gone" });
+    await renderContent({ ...TASK, dueDate: null, assigneeWorkspaceUserId: null, createdByWorkspaceUserId: "wu_unknown" });
     const properties = screen.getByRole("region", { name: "Properties" });
     expect(within(properties).getByRole("button", { name: "Due date" })).toHaveTextContent("Not set");
     expect(within(properties).queryByRole("button", { name: "Clear date" })).toBeNull();

@@ -16,6 +16,7 @@ import { useWorkspaceUsers, type WorkspaceUser } from "@/features/facets/hooks";
 import { dueDateFromPicked, dueDayOf, formatDueDate, useTaskZone } from "./due-date";
 import { taskDetailInitials, taskDetailName, type TaskPerson } from "./initials";
 import { useLeaveToSave } from "./leave-to-save";
+import { assignableMembers } from "./new-task";
 import type { Task, TaskChanges } from "./types";
 
 const MENU_BUTTON =
@@ -130,7 +131,7 @@ export function TaskDetailContent(props: {
                   <UserRound aria-hidden />
                   Unassigned
                 </DropdownMenuItem>
-                {members.map((member) => (
+                {assignableMembers(members).map((member) => (
                   <DropdownMenuItem
                     key={member.id}
                     onSelect={() =>

@@ -15,6 +15,10 @@ export interface NewTaskLinks {
   opportunityId?: string | null;
 }
 
+/** The members a task can be given to: a removed member is refused by the service, so not offered. */
+export const assignableMembers = <T extends { status?: string | null }>(users: readonly T[] | undefined): T[] =>
+  (users ?? []).filter((user) => user.status !== "removed");
+
 export const emptyNewTask = (assignee = ""): NewTaskForm => ({ title: "", description: "", dueDate: "", assignee });
 
 export function validateNewTask(form: NewTaskForm): { title?: string } {

@@ -12,6 +12,7 @@ export const API = "http://127.0.0.1:4100";
 export const MEMBERS = [
   { id: "wu_ada", userId: "us_ada", displayName: "Ada Lovelace", email: "ada@example.com" },
   { id: "wu_alan", userId: "us_alan", displayName: "Alan Turing", email: "alan@example.com" },
+  { id: "wu_gone", userId: "us_gone", displayName: "Former Member", email: "gone@example.com", status: "removed" },
 ];
 
 export function seededClient(): QueryClient {

@@ -1,13 +1,73 @@
 // Starts the local service for a test run and offers the few calls tests need:
 // reading sign-in codes from the outbox, signing in, and JSON requests.
 import { spawn } from "node:child_process";
-import { mkdtemp, readFile, rm } from "node:fs/promises";
+import { rmSync } from "node:fs";
+import { cp, mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const repoRoot = fileURLToPath(new URL("../../", import.meta.url));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The default build of the user interface talks to the service on these ports.
+const BUILT_API_PORT = 4100;
+const BUILT_APP_PORT = 4000;
+
+// Browser tests run in several workers, each with its own service. Worker n takes ports
+// 10·n above the built ones; outside Playwright (and in its first worker) they are the
+// built ports themselves.
+function workerPorts() {
+  const n = Number(process.env.TEST_PARALLEL_INDEX ?? 0) || 0;
+  return { apiPort: BUILT_API_PORT + 10 * n, appPort: BUILT_APP_PORT + 10 * n };
+}
+
+// A copy of the built interface whose settings name other ports. The settings are one
+// object literal in the entry chunk; each replacement must hit exactly once, so a change
+// in how the build writes them fails here rather than sending pages to another service.
+const patchedUis = new Map();
+function uiFor(apiPort, appPort) {
+  const key = `${apiPort}/${appPort}`;
+  if (!patchedUis.has(key)) {
+    patchedUis.set(
+      key,
+      (async () => {
+        const dir = await mkdtemp(join(tmpdir(), "tessarind-ui-"));
+        await cp(join(repoRoot, "platform/dist"), dir, { recursive: true });
+        const assets = join(dir, "assets");
+        const replacements = [
+          [`PUBLIC_API_URL:\`http://127.0.0.1:${BUILT_API_PORT}\``, `PUBLIC_API_URL:\`http://127.0.0.1:${apiPort}\``],
+          [
+            `PUBLIC_BOOKING_URL:\`http://127.0.0.1:${BUILT_APP_PORT}\``,
+            `PUBLIC_BOOKING_URL:\`http://127.0.0.1:${appPort}\``,
+          ],
+          [`PUBLIC_PUSHER_PORT:\`${BUILT_API_PORT}\``, `PUBLIC_PUSHER_PORT:\`${apiPort}\``],
+        ];
+        const hits = replacements.map(() => 0);
+        for (const name of await readdir(assets)) {
+          if (!name.endsWith(".js")) continue;
+          let text = await readFile(join(assets, name), "utf8");
+          let changed = false;
+          replacements.forEach(([from, to], i) => {
+            const parts = text.split(from);
+            if (parts.length > 1) {
+              hits[i] += parts.length - 1;
+              text = parts.join(to);
+              changed = true;
+            }
+          });
+          if (changed) await writeFile(join(assets, name), text);
+        }
+        replacements.forEach(([from], i) => {
+          if (hits[i] !== 1) throw new Error(`the built interface holds ${from} ${hits[i]} times, not once`);
+        });
+        process.once("exit", () => rmSync(dir, { recursive: true, force: true }));
+        return dir;
+      })(),
+    );
+  }
+  return patchedUis.get(key);
+}
 
 async function readOutbox(dataDir) {
   let text;
@@ -36,8 +96,8 @@ async function codesFor(dataDir, email) {
 export async function startService({
   demo = true,
   dev = true,
-  apiPort = 4100,
-  appPort = 4000,
+  apiPort = workerPorts().apiPort,
+  appPort = workerPorts().appPort,
   dataDir,
   uiDir,
   releasesDir,
@@ -47,6 +107,8 @@ export async function startService({
   const bin = process.env.TESSARIND_SERVICE_BIN || join(repoRoot, "build/bin/tessarind-service");
   const ownDataDir = !dataDir;
   const dir = dataDir ?? (await mkdtemp(join(tmpdir(), "tessarind-service-")));
+  if (!uiDir && (apiPort !== BUILT_API_PORT || appPort !== BUILT_APP_PORT) && process.env.TEST_PARALLEL_INDEX)
+    uiDir = await uiFor(apiPort, appPort);
   const args = ["--data", dir, "--api-port", String(apiPort), "--app-port", String(appPort)];
   if (demo) args.push("--demo");
   if (dev) args.push("--dev");

@@ -6,6 +6,8 @@ import fsBundleUrl from "@electric-sql/pglite/pglite.data?url";
 import wasmUrl from "@electric-sql/pglite/pglite.wasm?url";
 import { worker } from "@electric-sql/pglite/worker";
 import { runBatch, type BatchRequest } from "./apply";
+import { BlockStoreFS, blockStoreExists } from "./blockStore";
+import { checkpointDue } from "./checkpoint";
 import { engineStartParams } from "./engineOptions";
 import { untilStoreFilesFree } from "./storeFiles";
 import {
@@ -59,13 +61,21 @@ const getOpfs = () => (opfsModule ??= import("@electric-sql/pglite/opfs-ahp"));
  */
 let early: { name: string | null; seed: Promise<File | undefined> } | null = null;
 
+/**
+ * Whether the origin-private file system can hold the store here: the engine needs its
+ * synchronous access handles, which some browsers (WebKitGTK) do not offer.
+ */
+const opfsOffered = () => typeof navigator.storage?.getDirectory === "function";
+
 /** Whether the store of that name holds a database where this worker would look first. */
 const storeExists = (name: string, meta: StoreMeta) =>
-  meta.isDesktop ? idbStoreExists(name) : opfsStoreExists(name).then((found) => found || idbStoreExists(name));
+  meta.isDesktop || !opfsOffered()
+    ? blockStoreExists(name)
+    : opfsStoreExists(name).then((found) => found || blockStoreExists(name));
 
 function prewarm(meta: StoreMeta) {
   getParts();
-  if (!meta.isDesktop) getOpfs().catch(() => {});
+  if (!meta.isDesktop && opfsOffered()) getOpfs().catch(() => {});
   const name = meta.workspaceId ? storeName(meta.workspaceId) : null;
   const seed = name
     ? storeExists(name, meta).then((found) => (found ? undefined : seedFile(meta.seedUrl)))
@@ -82,25 +92,13 @@ function takeSeed(name: string, meta: StoreMeta): Promise<File | undefined> {
   return seedFile(meta.seedUrl);
 }
 
-/** Whether an IndexedDB store holds a database (its engine's version file). */
-async function idbStoreExists(name: string): Promise<boolean> {
-  const path = `/pglite/${name}`;
-  if (typeof indexedDB.databases === "function") {
-    const known = await indexedDB.databases();
-    if (!known.some((d) => d.name === path)) return false;
+/** Drops a store kept by an earlier version of this worker, one IndexedDB record per file. */
+function dropOldStore(name: string) {
+  try {
+    indexedDB.deleteDatabase(`/pglite/${name}`);
+  } catch {
+    /* nothing to drop */
   }
-  return new Promise((resolve) => {
-    const request = indexedDB.open(path);
-    request.onerror = () => resolve(false);
-    request.onsuccess = () => {
-      const db = request.result;
-      const done = (found: boolean) => (db.close(), resolve(found));
-      if (!db.objectStoreNames.contains("FILE_DATA")) return done(false);
-      const get = db.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA").getKey(`${path}/PG_VERSION`);
-      get.onsuccess = () => done(get.result !== undefined);
-      get.onerror = () => done(false);
-    };
-  });
 }
 
 /** Whether the origin-private file system holds a store of that name. */
@@ -147,7 +145,7 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
       loadDataDir,
     };
   };
-  if (!meta.isDesktop) {
+  if (!meta.isDesktop && opfsOffered()) {
     try {
       const [{ OpfsAhpFS }] = await Promise.all([
         getOpfs(),
@@ -160,12 +158,14 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
       // No usable origin-private file system here: IndexedDB serves as well.
     }
   }
-  const pg = new PGlite(`idb://${name}`, await options(idbStoreExists(name)));
+  const pg = new PGlite({ ...(await options(blockStoreExists(name))), fs: new BlockStoreFS(name, timing) });
   await pg.waitReady;
+  dropOldStore(name);
   return pg;
 }
 
 let store: PGlite | null = null;
+const checkpoints = { applied: 0 };
 
 const attach = () =>
   worker({
@@ -210,8 +210,17 @@ addEventListener("message", (event: MessageEvent) => {
     reply({ error: { message: "The local store is not open in this window", cursor: 0, entries: 0 } });
     return;
   }
-  runBatch(store, data.request ?? {}).then(
-    (result) => reply({ result }),
+  const db = store;
+  const request = data.request ?? {};
+  runBatch(db, request).then(
+    (result) => {
+      reply({ result });
+      // After the answer: the page goes on while the engine writes its checkpoint.
+      if (checkpointDue(checkpoints, request, result.entries))
+        db.transaction((tx) => tx.exec("CHECKPOINT")).catch((error) =>
+          console.warn("[store] checkpoint failed:", error),
+        );
+    },
     (error) =>
       reply({
         error: {

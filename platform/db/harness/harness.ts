@@ -44,10 +44,33 @@ const api = {
 };
 (window as unknown as { store: typeof api }).store = api;
 onLeaderChange((leader) => (status.textContent = leader ? "leader" : "follower"));
+// fill=<rows>: a store holding fewer contacts gets that many first (for reopening measurements).
+const fill = Number(params.get("fill") ?? 0);
+async function filled() {
+  const [{ n }] = (await api.query(`SELECT count(*)::int AS n FROM contacts`)) as { n: number }[];
+  if (n >= fill) return;
+  const now = new Date().toISOString();
+  const rows = Array.from({ length: fill - n }, (_, i) => ({
+    id: `contact_fill_${n + i}`,
+    object: "contact",
+    workspaceId: "ws_bench",
+    syncVersion: n + i + 1,
+    createdAt: now,
+    updatedAt: now,
+    firstName: `First ${n + i}`,
+    lastName: `Last ${n + i}`,
+    email: `c${n + i}@example.com`,
+  }));
+  for (let i = 0; i < rows.length; i += 5000) await api.rawInsert("contacts", rows.slice(i, i + 5000));
+  // checkpoint=1: as the store's worker does after a large fill.
+  if (params.get("checkpoint") === "1") await api.query("CHECKPOINT");
+}
 ensureTables(workspaceId).then(
-  () => {
+  async () => {
+    const timings = { ...openingTimings };
+    if (fill > 0) await filled();
     status.dataset.ready = "true";
-    void tell("ready", openingTimings);
+    void tell("ready", timings);
   },
   (error) => {
     status.dataset.error = String(error?.message ?? error);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
+#include "api/app.hpp"
 #include "core/clock.hpp"
 #include "store/records.hpp"
 #include "tasks/list.hpp"
+#include "tasks/reminders.hpp"
 #include "tasks/rules.hpp"
 #include "tasks/suggestions.hpp"
 
@@ -273,6 +276,121 @@ TEST(SuggestionRule, ProposesFromTheContactsLatestWordsOrTheirSilence) {
   auto unnamed = proposeFor("", {{"contact", "price list please", now}}, now);
   ASSERT_TRUE(unnamed);
   EXPECT_EQ(unnamed->title, "Send this contact a quote");
+}
+
+}  // namespace
+
+namespace {
+
+std::string text(const json::object& row, const char* key) {
+  auto* v = row.if_contains(key);
+  return v && v->is_string() ? std::string(v->as_string()) : std::string();
+}
+
+struct TaskAppFixture : ::testing::Test {
+  std::unique_ptr<api::App> app = std::make_unique<api::App>(Settings{}, ":memory:");
+  const std::string ws = "ws_1";
+
+  std::string put(const char* entity, json::object fields) {
+    store::Db::Tx tx(app->db);
+    auto row = app->records.insert(tx, {ws, std::nullopt}, entity, fields);
+    tx.commit();
+    return text(row, "id");
+  }
+  void change(const char* entity, const std::string& id, json::object fields) {
+    store::Db::Tx tx(app->db);
+    app->records.update(tx, {ws, std::nullopt}, entity, id, fields);
+    tx.commit();
+  }
+  std::string conversationOf(const std::string& contactId) {
+    return put("conversation", {{"contactId", contactId},
+                                {"status", "open"},
+                                {"inboxId", "inb_1"},
+                                {"agentId", "agt_1"},
+                                {"origin", "inbound"}});
+  }
+  void say(const std::string& conversationId, const char* role, const char* words, int64_t atMs) {
+    static int sequence = 0;
+    put("conversationMessage", {{"conversationId", conversationId},
+                                {"channelType", "sms"},
+                                {"messageAt", isoFromMs(atMs)},
+                                {"preview", words},
+                                {"role", role},
+                                {"sequence", ++sequence}});
+    change("conversation", conversationId, {{"lastMessageAt", isoFromMs(atMs)}});
+  }
+  std::vector<json::object> suggestions() { return app->records.list(ws, "taskSuggestion"); }
+};
+
+TEST_F(TaskAppFixture, AConversationHasOneSuggestionPerMessageThatAsksForOne) {
+  // Suggestions are stamped by the clock, which the messages' moments are counted from.
+  const int64_t now = nowMs();
+  auto ana = put("contact", {{"firstName", "Ana"}, {"lastName", "Tester"}});
+  auto ben = put("contact", {{"firstName", "Ben"}, {"lastName", "Tester"}});
+  auto anas = conversationOf(ana), bens = conversationOf(ben);
+  say(anas, "contact", "What is the price of a massage?", now - 3600000);
+  say(bens, "contact", "Thanks, see you Friday", now - 3600000);
+
+  auto made = tasks::proposeSuggestions(*app, ws, "", now, 5);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(text(made[0], "title"), "Send Ana a quote");
+  EXPECT_EQ(text(made[0], "contactId"), ana);
+  EXPECT_EQ(text(made[0], "sourceType"), "conversation");
+  EXPECT_EQ(text(made[0], "sourceId"), anas);
+  EXPECT_EQ(text(made[0], "status"), "pending");
+
+  // Pending, or dismissed for the same message: nothing new.
+  EXPECT_TRUE(tasks::proposeSuggestions(*app, ws, "", now, 5).empty());
+  change("taskSuggestion", text(made[0], "id"), {{"status", "dismissed"}});
+  EXPECT_TRUE(tasks::proposeSuggestions(*app, ws, "", now + 60000, 5).empty());
+
+  // A later message that asks again is a new reason.
+  say(anas, "contact", "Could you call me back about it?", now + 120000);
+  auto again = tasks::proposeSuggestions(*app, ws, ana, now + 180000, 5);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(text(again[0], "title"), "Call Ana back");
+  // Only the contact asked for is read.
+  say(bens, "contact", "How much is the premium plan?", now + 200000);
+  EXPECT_TRUE(tasks::proposeSuggestions(*app, ws, ana, now + 240000, 5).empty());
+  // A contact who is gone gets none.
+  store::Db::Tx tx(app->db);
+  app->records.remove(tx, {ws, std::nullopt}, "contact", ben);
+  tx.commit();
+  EXPECT_TRUE(tasks::proposeSuggestions(*app, ws, "", now + 300000, 5).empty());
+  EXPECT_EQ(suggestions().size(), 2u);
+}
+
+TEST_F(TaskAppFixture, AReminderIsDeliveredOnceAndNotForADeletedTask) {
+  auto member = put("workspaceUser", {{"userId", "usr_1"},
+                                      {"displayName", "Mia"},
+                                      {"email", "mia@example.com"},
+                                      {"status", "active"},
+                                      {"joinedAt", isoNow()}});
+  auto task = put("task", {{"title", "Phone the supplier"}, {"status", "todo"}});
+  auto due =
+      put("taskReminder", {{"taskId", task}, {"workspaceUserId", member}, {"remindAt", isoFromMs(nowMs() - 1000)}});
+  auto later =
+      put("taskReminder", {{"taskId", task}, {"workspaceUserId", member}, {"remindAt", isoFromMs(nowMs() + 3600000)}});
+  EXPECT_EQ(tasks::resumeReminders(*app), 2u);
+
+  EXPECT_TRUE(tasks::deliverReminder(*app, ws, due));
+  EXPECT_FALSE(tasks::deliverReminder(*app, ws, due));
+  auto told = app->records.list(ws, "notification", "workspaceUserId", member);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(text(told[0], "type"), "task_reminder");
+  EXPECT_EQ(text(told[0], "relatedEntityId"), task);
+  EXPECT_EQ(text(*app->records.get(ws, "taskReminder", due), "status"), "sent");
+  // Another workspace's id delivers nothing.
+  EXPECT_FALSE(tasks::deliverReminder(*app, "ws_2", later));
+
+  {
+    store::Db::Tx tx(app->db);
+    app->records.remove(tx, {ws, std::nullopt}, "task", task);
+    tx.commit();
+  }
+  EXPECT_TRUE(tasks::deliverReminder(*app, ws, later));
+  EXPECT_EQ(app->records.list(ws, "notification", "workspaceUserId", member).size(), 1u);
+  EXPECT_EQ(tasks::resumeReminders(*app), 0u);
 }
 
 }  // namespace

@@ -308,9 +308,9 @@ describe("mapping, reviewing and confirming", () => {
     const list = screen.getByRole("region", { name: "Columns" });
     const buttons = within(list).getAllByRole("button");
     expect(buttons.map((b) => b.textContent)).toEqual([
-      "Name → First Name4 valid",
-      "E-mail → Email3 valid1 invalid",
-      "Born → Born4 valid",
+      "Name → First Name 4 valid",
+      "E-mail → Email 3 valid 1 invalid",
+      "Born → Born 4 valid",
     ]);
     expect(buttons[0]).toHaveAttribute("aria-pressed", "true");
     expect(await screen.findByText("No values in this column")).toBeInTheDocument();

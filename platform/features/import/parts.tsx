@@ -105,8 +105,9 @@ export function StepLoading() {
 export function CellCounts(props: { valid?: number | null; invalid?: number | null }) {
   return (
     <span className="flex shrink-0 items-center gap-2 text-xs">
-      {!!props.valid && <span className="text-green-700 dark:text-green-400">{props.valid} valid</span>}
-      {!!props.invalid && <span className="text-destructive">{props.invalid} invalid</span>}
+      {/* The spaces keep the counts apart in the name a screen reader hears. */}
+      {!!props.valid && <span className="text-green-700 dark:text-green-400">{` ${props.valid} valid`}</span>}
+      {!!props.invalid && <span className="text-destructive">{` ${props.invalid} invalid`}</span>}
     </span>
   );
 }

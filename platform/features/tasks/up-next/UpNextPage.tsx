@@ -265,7 +265,8 @@ function Meetings({ tab, today, zone }: { tab: UpNextTab; today: CalendarDay; zo
       id={`up-next-meetings-${tab}`}
       title="Meetings"
       menu={<HorizonMenu list="Meetings" horizon={horizon} onChange={setHorizon} />}
-      query={appointments}
+      // The user's own meetings are known once the user's workspace user is.
+      query={{ ...appointments, isPending: appointments.isPending || (tab === "me" && !me) }}
       empty="No meetings"
       count={meetings.length}
     >

@@ -12,6 +12,7 @@
 #include "opportunities/stages.hpp"
 #include "outbounds/touches.hpp"
 #include "store/record_query.hpp"
+#include "tasks/list.hpp"
 
 namespace json = boost::json;
 
@@ -50,6 +51,7 @@ App::App(Settings s, const std::string& dbPath)
   createIdempotencyTables(db);
   outbounds::createTables(db);
   opportunities::createIndexes(db);
+  tasks::createIndexes(db);
   imports::createTables(db);
 }
 

@@ -21,9 +21,15 @@ ListPlace placeOf(const json::object& row) {
   return p;
 }
 
-}  // namespace
+// The order's key, as the indexes below hold it: undated last, then the date, creation and id.
+constexpr const char* kOrderKey = "\"dueDate\" IS NULL, COALESCE(\"dueDate\", ''), \"createdAt\", \"id\"";
 
-TaskPage listTasks(store::Db& db, const TaskFilter& f, const std::optional<ListPlace>& after, int limit) {
+struct Statement {
+  std::string sql;
+  std::vector<store::SqlValue> args;
+};
+
+Statement pageStatement(const TaskFilter& f, const std::optional<ListPlace>& after, int limit) {
   const store::Table& t = *store::tables().byEntity("task");
   std::string sql = "SELECT " + t.selectList + " FROM tasks WHERE \"workspaceId\" = ? AND \"deletedAt\" IS NULL";
   std::vector<store::SqlValue> args{f.workspaceId};
@@ -67,19 +73,24 @@ TaskPage listTasks(store::Db& db, const TaskFilter& f, const std::optional<ListP
     sql += " AND \"linkedOpportunityId\" = ?";
     args.emplace_back(*f.linkedOpportunityId);
   }
-  // The order's key as one row value: undated last, then the date, creation and id.
-  const std::string key = "(\"dueDate\" IS NULL, COALESCE(\"dueDate\", ''), \"createdAt\", \"id\")";
   if (after) {
-    sql += " AND " + key + " > (?, ?, ?, ?)";
+    sql += std::string(" AND (") + kOrderKey + ") > (?, ?, ?, ?)";
     args.emplace_back(int64_t(after->dueDate ? 0 : 1));
     args.emplace_back(after->dueDate.value_or(""));
     args.emplace_back(after->createdAt);
     args.emplace_back(after->id);
   }
-  sql += " ORDER BY \"dueDate\" IS NULL, \"dueDate\", \"createdAt\", \"id\" LIMIT ?";
+  sql += std::string(" ORDER BY ") + kOrderKey + " LIMIT ?";
   // One more than asked, to know whether a next page exists.
   args.emplace_back(int64_t(limit > 0 ? limit + 1 : -1));
+  return {std::move(sql), std::move(args)};
+}
 
+}  // namespace
+
+TaskPage listTasks(store::Db& db, const TaskFilter& f, const std::optional<ListPlace>& after, int limit) {
+  const store::Table& t = *store::tables().byEntity("task");
+  auto [sql, args] = pageStatement(f, after, limit);
   store::Stmt st(db.handle(), sql);
   for (size_t i = 0; i < args.size(); ++i) st.bind(static_cast<int>(i + 1), args[i]);
   TaskPage page;
@@ -94,6 +105,25 @@ TaskPage listTasks(store::Db& db, const TaskFilter& f, const std::optional<ListP
     page.nextCursor = cursorOf(placeOf(page.items.back()));
   }
   return page;
+}
+
+void createIndexes(store::Db& db) {
+  db.exec(std::string("CREATE INDEX IF NOT EXISTS \"tasks_order_idx\" ON \"tasks\" (\"workspaceId\", ") + kOrderKey +
+          ") WHERE \"deletedAt\" IS NULL");
+  db.exec(std::string("CREATE INDEX IF NOT EXISTS \"tasks_assignee_order_idx\" ON \"tasks\" (\"workspaceId\", "
+                      "\"assigneeWorkspaceUserId\", ") +
+          kOrderKey + ") WHERE \"deletedAt\" IS NULL");
+}
+
+std::vector<std::string> explainListTasks(store::Db& db, const TaskFilter& f, bool afterCursor) {
+  std::optional<ListPlace> after;
+  if (afterCursor) after = ListPlace{std::string("2026-01-01T00:00:00.000Z"), "2026-01-01T00:00:00.000Z", "task_x"};
+  auto [sql, args] = pageStatement(f, after, 100);
+  store::Stmt st(db.handle(), "EXPLAIN QUERY PLAN " + sql);
+  for (size_t i = 0; i < args.size(); ++i) st.bind(static_cast<int>(i + 1), args[i]);
+  std::vector<std::string> plan;
+  while (st.step()) plan.push_back(st.getText(3));
+  return plan;
 }
 
 }  // namespace tsr::tasks

@@ -31,4 +31,10 @@ struct TaskPage {
 // below 1 reads them all.
 TaskPage listTasks(store::Db& db, const TaskFilter& filter, const std::optional<ListPlace>& after, int limit);
 
+// The indexes that let a page walk the tasks in their order and stop once full
+// (the workspace's, and each assignee's); idempotent, run at start.
+void createIndexes(store::Db& db);
+// The SQL plan of a page, for tests that check the order needs no sorting.
+std::vector<std::string> explainListTasks(store::Db& db, const TaskFilter& filter, bool afterCursor);
+
 }  // namespace tsr::tasks

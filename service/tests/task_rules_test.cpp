@@ -162,6 +162,21 @@ TEST(TaskList, PagesVisitEveryTaskOnceInOrder) {
     EXPECT_EQ(seen.back().dueDate, std::nullopt);
   }
 
+  // A page walks the index in order and stops when full: nothing is sorted.
+  tasks::createIndexes(db);
+  TaskFilter byAssignee = all;
+  byAssignee.byAssignee = true;
+  byAssignee.assignee = "wu_1";
+  TaskFilter open = all;
+  open.statuses = {"todo", "in_progress"};
+  for (auto* f : {&all, &byAssignee, &open})
+    for (bool afterCursor : {false, true}) {
+      std::string plan;
+      for (auto& line : explainListTasks(db, *f, afterCursor)) plan += line + "\n";
+      EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+      EXPECT_NE(plan.find(f->byAssignee ? "tasks_assignee_order_idx" : "tasks_order_idx"), std::string::npos) << plan;
+    }
+
   // A due range with undated tasks kept, and a status list.
   TaskFilter some = all;
   some.dueFrom = lowerBoundOf("2026-03-02");

@@ -80,7 +80,8 @@ test.describe("navigation shell", () => {
     context,
     service,
   }) => {
-    await signInWithCookie(context, service, "operator@example.com");
+    // The demo's second operator has no workspace (the first one makes his own in other stories).
+    await signInWithCookie(context, service, "standby.operator@example.com");
     await page.goto("/admin/users");
     await expect(page).toHaveURL(/\/new-workspace\?b=false$/);
     await expect(page.getByText("Something went wrong")).toHaveCount(0);

@@ -53,11 +53,14 @@ const columns = [
 /** A stand-in for the service's import endpoints, holding one import. */
 function serve(initial: { status: string; totalRows?: number; found?: boolean } = { status: "pending_mapping" }) {
   const state = {
-    import: { id: "imp_1", fileName: "people.csv", targetObjectType: "contact", totalRows: 3, ...initial },
+    import: { id: "imp_1", fileName: "people.csv", targetObjectType: "contact", totalRows: 3, ...initial } as Record<
+      string,
+      unknown
+    >,
     columns: structuredClone(columns) as Record<string, unknown>[],
     requests: [] as { method: string; path: string; body?: unknown }[],
     failValidate: false,
-    failUpload: null as null | { status: number; body: unknown },
+    failUpload: null as null | { status: number; body: object | string },
   };
   const detail = () => ({ import: state.import, columns: state.columns });
   server.use(
@@ -88,7 +91,8 @@ function serve(initial: { status: string; totalRows?: number; found?: boolean } 
         path: "/imports/upload",
         body: { file: form.has("file"), targetObjectType: form.get("targetObjectType") },
       });
-      if (state.failUpload) return HttpResponse.json(state.failUpload.body, { status: state.failUpload.status });
+      if (state.failUpload)
+        return HttpResponse.json(state.failUpload.body as object, { status: state.failUpload.status });
       return HttpResponse.json({ import: state.import });
     }),
     http.patch(`${API}/imports/imp_1/columns`, async ({ request }) => {

@@ -23,7 +23,8 @@ export function prefetchUpNext(qc: QueryClient, tabParam: string) {
     const zone = readPreference(preferenceValues("workspaceDefaults", defaults), "timezone", DEFAULT_TIMEZONE);
     const today = todayInZone(zone);
     const tasks = taskRequest(horizonOf(stored[horizonPreferenceKey(tab, "tasks")]), today);
-    void qc.prefetchQuery(tab === "me" ? queries.tasks.myTasks({ ...tasks }) : queries.tasks.get({ ...tasks }));
+    if (tab === "me") void qc.prefetchQuery(queries.tasks.myTasks({ ...tasks }));
+    else void qc.prefetchQuery(queries.tasks.get({ ...tasks }));
     const meetings = meetingRequest(horizonOf(stored[horizonPreferenceKey(tab, "meetings")]), today, zone);
     void qc.prefetchQuery(queries.appointments.get({ ...meetings }));
   });

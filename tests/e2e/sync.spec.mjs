@@ -238,6 +238,68 @@ test("a window that opens while the leading one reloads gets its store without a
   await context.close();
 });
 
+test("a page closed during the fill leaves a store the next page finishes, and a reopened store has its rows", async ({
+  browser,
+}) => {
+  const { context, cookie } = await signedInContext(browser);
+  const workspaceId = await activeWorkspace(cookie);
+  // Enough rows that the snapshot takes many pages.
+  const seeded = await service.request("POST", "/dev/seed-contacts", { body: { workspaceId, count: 6000 } });
+  expect(seeded.status).toBe(200);
+
+  const filling = await context.newPage();
+  await filling.goto("/");
+  await storeReady(filling);
+  // Part of the snapshot is stored with the place it stopped at: the page goes away there.
+  await expect
+    .poll(
+      async () =>
+        (await mirror(filling, `SELECT count(*)::int AS n FROM sync_meta WHERE "key" = 'snapshotProgress'`))[0].n,
+      { timeout: 60_000, intervals: [20] },
+    )
+    .toBe(1);
+  const partial = await mirroredRowCount(filling);
+  await filling.close();
+
+  const resuming = await context.newPage();
+  const snapshotAsks = countRequests(resuming, /^\/sync\/snapshot/);
+  await resuming.goto("/");
+  await storeReady(resuming);
+  expect(await mirroredRowCount(resuming)).toBeGreaterThanOrEqual(partial);
+  await expect
+    .poll(() => resuming.evaluate(() => globalThis.__TESSARIND_STORE__.timings.firstSync !== undefined), {
+      timeout: 120_000,
+    })
+    .toBe(true);
+  // It went on from where the fill stopped rather than from the first page.
+  expect(
+    new URL(snapshotAsks[0]).searchParams.get("rowOffset") !== "0" ||
+      new URL(snapshotAsks[0]).searchParams.get("tableIndex") !== "0",
+  ).toBe(true);
+  // Nothing lost, nothing doubled: the mirror holds what the service holds, once caught up
+  // with the watched demo's own writes.
+  await expect
+    .poll(async () => (await mirroredRowCount(resuming)) === (await snapshotIds(cookie)).size, { timeout: 30_000 })
+    .toBe(true);
+  await expect.poll(() => isLeader(resuming)).toBe(true);
+  await resuming.waitForTimeout(500);
+  const ids = await writeThroughService(cookie);
+  await expect.poll(() => mirroredIds(resuming, ids), { timeout: 15_000 }).toEqual(ids);
+  const held = await mirroredRowCount(resuming);
+  await resuming.close();
+
+  // A new page opens the same store: the rows are there before it asks the service anything.
+  const reopened = await context.newPage();
+  const asks = countRequests(reopened, /^\/sync/);
+  await reopened.goto("/");
+  await storeReady(reopened);
+  expect(await mirroredIds(reopened, ids)).toEqual(ids);
+  expect(await mirroredRowCount(reopened)).toBeGreaterThanOrEqual(held);
+  await expect.poll(() => asks.length, { timeout: 30_000 }).toBeGreaterThan(0);
+  expect(asks.every((url) => new URL(url).pathname === "/sync")).toBe(true);
+  await context.close();
+});
+
 test("with sync turned off in the build, none of the store starts", async ({ browser }) => {
   const { context } = await signedInContext(browser);
   // The same build with its sync setting switched off as it is served.

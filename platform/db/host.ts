@@ -138,6 +138,9 @@ export function ready(workspaceId: string): Promise<{ db: StoreDb; client: DbWor
         isLeader: getIsLeader,
         timings: openingTimings,
         query: async (sql: string, params: unknown[] = []) => (await client.query(sql, params)).rows,
+        /** A live query; answers its unsubscribe. */
+        live: async (sql: string, params: unknown[], callback: (rows: unknown[]) => void) =>
+          (await client.live.query(sql, params, (result) => callback(result.rows))).unsubscribe,
       },
     });
     return { db: state.db, client };

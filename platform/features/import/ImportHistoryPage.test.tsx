@@ -6,7 +6,7 @@ import {
   createRouter,
   RouterProvider,
 } from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, configure, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { setupServer } from "msw/node";
@@ -21,6 +21,9 @@ vi.mock("sonner", () => ({
   toast: { error: (m: string) => toasts.push(`error: ${m}`), success: (m: string) => toasts.push(`success: ${m}`) },
 }));
 const { ImportHistoryPage } = await import("./ImportHistoryPage");
+
+// The first screen of a file waits for its code to load; a busy machine takes longer than a second.
+configure({ asyncUtilTimeout: 5000 });
 
 const API = "http://127.0.0.1:4100";
 const server = setupServer();

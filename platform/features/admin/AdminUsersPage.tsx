@@ -18,6 +18,7 @@ export function AdminUsersPage() {
       {
         id: "role",
         header: "Role",
+        size: 90,
         cell: ({ row }) => {
           const role = roleBadge(row.original.role);
           return (
@@ -46,7 +47,7 @@ export function AdminUsersPage() {
           );
         },
       },
-      { id: "verified", header: "Verified", cell: ({ row }) => (row.original.emailVerified ? "Yes" : "No") },
+      { id: "verified", header: "Verified", size: 80, cell: ({ row }) => (row.original.emailVerified ? "Yes" : "No") },
       {
         id: "lastActive",
         header: "Last active",

@@ -12,7 +12,7 @@ APT_PACKAGES=(
   nlohmann-json3-dev libgtest-dev libgmock-dev
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev libsqlite3-dev libssl-dev
   chromium xvfb xauth dbus dbus-x11 x11-utils xdotool imagemagick minisign curl tzdata clang-format
-  espeak-ng lame libphonenumber-dev fonts-noto-color-emoji
+  espeak-ng lame libphonenumber-dev fonts-noto-color-emoji sqlite3
 )
 
 log() { printf '\033[1m==> %s [%s, %ss in]\033[0m\n' "$*" "$(date -u +%T)" "$SECONDS"; }

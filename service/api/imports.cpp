@@ -4,6 +4,7 @@
 //
 //   POST  /imports/upload                       multipart file, targetObjectType (contact); the file up to 50 MB
 //                                               (413 beyond, nothing kept) → {import}
+//   GET   /imports/sample-file                  the sample contact file (text/csv)
 //   GET   /imports                              limit (1-200, 50), status → imports, newest first
 //   GET   /imports/{id}                         → {import, columns}
 //   GET   /imports/{id}/preview                 limit (1-200, 20) → {rows: [{rowNumber, cells: [{importColumnId,
@@ -23,6 +24,7 @@
 #include "core/limits.hpp"
 #include "imports/job.hpp"
 #include "imports/multipart.hpp"
+#include "imports/sample.hpp"
 #include "imports/store.hpp"
 
 namespace json = boost::json;
@@ -101,6 +103,14 @@ bool takesUpload(std::string_view method, std::string_view path) {
 
 void addImportRoutes(Routes& r) {
   r.add("POST", "/imports/upload", Access::Workspace, upload);
+
+  r.add("GET", "/imports/sample-file", Access::Workspace, [](Call&) {
+    http::Response res;
+    res.body = std::string(imports::sampleCsv());
+    res.setHeader("Content-Type", "text/csv; charset=utf-8");
+    res.setHeader("Content-Disposition", "attachment; filename=\"contacts-sample.csv\"");
+    return res;
+  });
 
   r.add("GET", "/imports", Access::Workspace, [](Call& c) {
     auto status = c.req.queryParam("status");

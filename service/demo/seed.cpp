@@ -33,6 +33,8 @@ void seedTasks(api::App& app, store::Db::Tx& tx, const std::string& ws, const st
                const std::string& memberWu, int64_t now);
 // The service's other accounts and workspaces, and its waiting list, for the administration console.
 void seedAccounts(api::App& app, store::Db::Tx& tx, int64_t now);
+// Past contact imports, one finished and one failed; each runs its own transactions.
+void seedImports(api::App& app, const std::string& ws, const std::string& ownerWu, int64_t now);
 
 void seed(api::App& app) {
   if (app.accounts.userByEmail("demo@example.com")) return;
@@ -62,6 +64,7 @@ void seed(api::App& app) {
   seedTasks(app, tx, org.id, ownerWu, memberWu, now);
   seedAccounts(app, tx, now);
   tx.commit();
+  seedImports(app, org.id, ownerWu, now);
   std::cout << "[demo] seeded Demo Workspace (" << org.id << ")" << std::endl;
 }
 

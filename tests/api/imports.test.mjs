@@ -167,6 +167,10 @@ test("a file goes from upload through mapping and review to contacts in the chan
 
   const history = (await call(owner, "GET", "/imports?limit=50")).body;
   assert.equal(history[0].id, imp.id, "newest first");
+  const demoHistory = Object.fromEntries(history.map((i) => [i.fileName, i]));
+  assert.equal(demoHistory["trade-show-leads.csv"].status, "completed", "the demo's past imports");
+  assert.equal(demoHistory["old-crm-export.csv"].status, "failed");
+  assert.match(demoHistory["old-crm-export.csv"].failureReason, /deleted/);
   assert.ok(
     (await call(owner, "GET", "/imports?limit=50&status=completed")).body.every((i) => i.status === "completed"),
   );
@@ -311,4 +315,30 @@ test("an import cut short by a kill goes on after a restart and writes every row
   const filters = JSON.stringify([{ facetDefinitionId: fields.email.id, operator: "like", value: "resume%" }]);
   const count = (await call(owner, "GET", `/contacts/count?facetFilters=${encodeURIComponent(filters)}`)).body.count;
   assert.equal(count, rows, "every row exactly once");
+});
+
+test("the sample file offered to people imports with its awkward rows explained", async () => {
+  const sample = await fetch(`${svc.apiUrl}/imports/sample-file`, { headers: { cookie: owner } });
+  assert.equal(sample.status, 200);
+  assert.match(sample.headers.get("content-type"), /^text\/csv/);
+  const csv = await sample.text();
+  const { id, columns, import: imp } = await prepare(csv);
+  assert.equal(imp.totalRows, 20);
+  const email = columns.find((c) => c.columnHeader === "Email");
+  const bad = (await call(owner, "GET", `/imports/${id}/columns/${email.id}/values`)).body.values.filter(
+    (v) => v.status === "failed",
+  );
+  assert.deepEqual(
+    bad.map((v) => v.rawValue),
+    ["harper.quinn@"],
+  );
+  const type = columns.find((c) => c.columnHeader === "Type");
+  assert.equal(type.failedCellCount, 0, "types given by label or value in any case");
+  assert.equal((await call(owner, "POST", `/imports/${id}/confirm`, { duplicateStrategy: "update" })).status, 200);
+  const done = await finished(id);
+  assert.deepEqual([done.succeededRows, done.failedRows, done.skippedRows], [19, 1, 0]);
+  const [bianca] = await contactsWhere("email", "bianca.moreno@example.net");
+  assert.equal(bianca.facetValues.find((v) => v.facetDefinitionId === fields.type.id)?.valueText, "customer");
+  const [marcus] = await contactsWhere("email", "marcus.oyelaran@example.net");
+  assert.equal(marcus.phoneNumber, "+15125550183");
 });

@@ -116,6 +116,16 @@ test.describe("administration console", () => {
     await expect(page.getByRole("row", { name: /Pia Keller/ })).toBeVisible();
     await breadcrumb.getByRole("link", { name: "Admin" }).click();
     await expect(page).toHaveURL(/\/admin\/users$/);
+
+    // The palette offers both lists to the operator.
+    await page.keyboard.press(`${mod}+k`);
+    await page.getByPlaceholder("Type a command or search...").fill("pending");
+    await page.getByRole("option", { name: /Go to Waitlist/ }).click();
+    await expect(page).toHaveURL(/\/admin\/waitlist$/);
+    await page.keyboard.press(`${mod}+k`);
+    await page.getByPlaceholder("Type a command or search...").fill("management");
+    await page.keyboard.press("Enter");
+    await expect(page).toHaveURL(/\/admin\/users$/);
   });
 
   test("a workspace owner finds no console, no Admin group and no palette actions", async ({

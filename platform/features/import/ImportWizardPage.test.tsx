@@ -64,6 +64,8 @@ function serve(initial: { status: string; totalRows?: number; found?: boolean } 
     requests: [] as { method: string; path: string; body?: unknown }[],
     failValidate: false,
     failUpload: null as null | { status: number; body: object | string },
+    /** Holds the upload's answer until the test lets it go. */
+    uploadGate: null as null | Promise<void>,
   };
   const detail = () => ({ import: state.import, columns: state.columns });
   server.use(
@@ -94,6 +96,7 @@ function serve(initial: { status: string; totalRows?: number; found?: boolean } 
         path: "/imports/upload",
         body: { file: form.has("file"), targetObjectType: form.get("targetObjectType") },
       });
+      await state.uploadGate;
       if (state.failUpload)
         return HttpResponse.json(state.failUpload.body as object, { status: state.failUpload.status });
       return HttpResponse.json({ import: state.import });
@@ -137,6 +140,11 @@ function serve(initial: { status: string; totalRows?: number; found?: boolean } 
       state.requests.push({ method: "POST", path: "/imports/imp_1/confirm", body: await request.json() });
       state.import = { ...state.import, status: "processing", processedRows: 0 };
       return HttpResponse.json(detail());
+    }),
+    http.post(`${API}/imports/imp_1/cancel`, () => {
+      state.requests.push({ method: "POST", path: "/imports/imp_1/cancel" });
+      state.import = { ...state.import, status: "cancelled" };
+      return HttpResponse.json({ import: state.import });
     }),
   );
   return state;
@@ -242,6 +250,21 @@ describe("uploading", () => {
     expect(toasts).toEqual(["success: CSV uploaded successfully"]);
     expect(router.state.location.search).toEqual({ importId: "imp_1" });
   });
+
+  it("ignores another file while the first is uploading", async () => {
+    const state = serve();
+    let release = () => {};
+    state.uploadGate = new Promise<void>((resolve) => (release = resolve));
+    renderWizard();
+    await screen.findByRole("heading", { name: "Upload CSV file" });
+    await pick(new File(["a"], "first.csv", { type: "text/csv" }));
+    const zone = await screen.findByRole("button", { name: "Uploading and parsing..." });
+    expect(zone).toHaveAttribute("aria-busy", "true");
+    await pick(new File(["b"], "second.csv", { type: "text/csv" }));
+    release();
+    await screen.findByRole("heading", { name: "Map columns" });
+    expect(state.requests.filter((r) => r.path === "/imports/upload")).toHaveLength(1);
+  }, 15_000);
 
   it.each([
     [{ status: 413, body: { message: "The file is larger than 50 MB." } }, "error: The file is larger than 50 MB."],
@@ -378,6 +401,17 @@ describe("mapping, reviewing and confirming", () => {
     const saved = (state.requests[0]!.body as { columns: { status: string }[] }).columns;
     expect(saved.map((c) => c.status)).toEqual(["mapped", "unmapped", "unmapped", "unmapped"]);
   }, 15_000);
+
+  it("a running import can be cancelled from its progress", async () => {
+    const state = serve({ status: "processing" });
+    renderWizard("/contacts/import?importId=imp_1");
+    await screen.findByRole("heading", { name: "Importing..." });
+    await userEvent.setup().click(screen.getByRole("button", { name: "Cancel import" }));
+    expect(await screen.findByRole("heading", { name: "Import cancelled" })).toBeInTheDocument();
+    expect(state.requests).toEqual([{ method: "POST", path: "/imports/imp_1/cancel" }]);
+    expect(toasts).toEqual(["success: Import cancelled"]);
+    expect(screen.queryByRole("button", { name: "Cancel import" })).toBeNull();
+  });
 
   it("an import without rows shows 0 of 0 and offers the way on once finished", async () => {
     serve({ status: "completed", totalRows: 0 });

@@ -219,28 +219,35 @@ test("the users list pages newest first, forwards and back, with every account o
   const stamps = all.map((u) => u.createdAt);
   assert.deepEqual(stamps, [...stamps].sort().reverse(), "newest first");
 
-  // Forwards in pages of 7 to the end, then back to the start by the before cursors.
-  const pages = [await get("limit=7")];
-  assert.equal(pages[0].pageInfo.hasPreviousPage, false);
-  while (pages.at(-1).pageInfo.hasNextPage)
-    pages.push(await get(`limit=7&after=${encodeURIComponent(pages.at(-1).pageInfo.after)}`));
-  assert.deepEqual(
-    pages.flatMap((p) => p.items.map((u) => u.id)),
-    all.map((u) => u.id),
-  );
-  assert.equal(pages.length, Math.ceil(count / 7));
-  let back = pages.at(-1);
-  for (let i = pages.length - 2; i >= 0; i--) {
-    assert.equal(back.pageInfo.hasPreviousPage, true, `a page before page ${i + 1}`);
-    back = await get(`limit=7&before=${encodeURIComponent(back.pageInfo.before)}`);
+  // Accounts made in the same moment keep one order: a page may end between two of them.
+  const tie = all.findIndex((u, i) => i > 0 && u.createdAt === all[i - 1].createdAt);
+  assert.ok(tie > 0, "the demo's first accounts were made in one moment");
+
+  // Forwards to the end, then back to the start by the before cursors.
+  for (const limit of [7, tie]) {
+    const pages = [await get(`limit=${limit}`)];
+    assert.equal(pages[0].pageInfo.hasPreviousPage, false);
+    while (pages.at(-1).pageInfo.hasNextPage)
+      pages.push(await get(`limit=${limit}&after=${encodeURIComponent(pages.at(-1).pageInfo.after)}`));
     assert.deepEqual(
-      back.items.map((u) => u.id),
-      pages[i].items.map((u) => u.id),
-      `page ${i} again`,
+      pages.flatMap((p) => p.items.map((u) => u.id)),
+      all.map((u) => u.id),
+      `pages of ${limit}`,
     );
-    assert.equal(back.pageInfo.hasNextPage, true);
+    assert.equal(pages.length, Math.ceil(count / limit));
+    let back = pages.at(-1);
+    for (let i = pages.length - 2; i >= 0; i--) {
+      assert.equal(back.pageInfo.hasPreviousPage, true, `a page before page ${i + 1} of ${limit}`);
+      back = await get(`limit=${limit}&before=${encodeURIComponent(back.pageInfo.before)}`);
+      assert.deepEqual(
+        back.items.map((u) => u.id),
+        pages[i].items.map((u) => u.id),
+        `page ${i} of ${limit} again`,
+      );
+      assert.equal(back.pageInfo.hasNextPage, true);
+    }
+    assert.equal(back.pageInfo.hasPreviousPage, false, "back at the first page");
   }
-  assert.equal(back.pageInfo.hasPreviousPage, false, "back at the first page");
 });
 
 test("a user row tells the account's role, workspaces, verification and last activity", async () => {

@@ -155,6 +155,8 @@ try {
     // queue more for the socket at once than the service holds for a reader: it would close
     // the connection and the page would catch up through change pages instead.)
     const before = await count();
+    const pulls = [];
+    page.on("request", (req) => /\/sync\?cursor=/.test(req.url()) && pulls.push(Date.now()));
     const burstStart = Date.now();
     let lastAnswered = 0;
     let left = BURST;
@@ -170,7 +172,8 @@ try {
     await page.waitForFunction((n) => globalThis.__benchLive.some((c) => c.n >= n), before + BURST, { timeout: 120_000, polling: 20 });
     const heard = (await liveSince(burstStart)).find((c) => c.n >= before + BURST);
     const steps = Object.values(await stepsOf(burstStart)).filter((s) => s.applied);
-    const lastApplied = Math.max(...steps.map((s) => s.applied));
+    // Rows that came by change pages after a dropped channel count when the live query saw them.
+    const lastApplied = steps.length < BURST ? heard.at : Math.max(...steps.map((s) => s.applied));
     const batches = await page.evaluate((since) => globalThis.__TESSARIND_TRACE__.filter((e) => e.step === "applied" && e.at >= since).length, burstStart);
     console.log(
       `burst of ${BURST} rows (${Math.ceil(BURST / 100)} writes, 4 at a time, ${ms(lastAnswered - burstStart)}): all readable ${ms(lastApplied - lastAnswered)} after the last write answered  target <= 1000 ms`,
@@ -178,7 +181,8 @@ try {
     console.log(
       `  where the time goes: ${steps.length} events over the channel in ${batches} batches; service and delivery ${spread(steps.map((s) => s.received - burstStart))} from the first write; ` +
         `batching wait ${spread(steps.map((s) => s.sent - s.received))}; worker apply ${spread(steps.map((s) => s.applied - s.sent))}; ` +
-        `a live query saw them all ${ms(heard.at - lastApplied)} after the last batch`,
+        `a live query saw them all ${ms(heard.at - lastApplied)} after the last batch; ` +
+        `${pulls.filter((at) => at >= burstStart).length} change pages asked meanwhile (the channel dropped and the page caught up)`,
     );
   } finally {
     await context.close();

@@ -110,13 +110,19 @@ test("the sample file is mapped with a new field, its bad e-mail reviewed, its d
 
   // The duplicate: an address the workspace already has.
   let duplicate = null;
-  for (const value of values.filter((v) => v.status !== "failed" && v.rawValue)) {
+  let fresh = null;
+  // Addresses written as the service stores them, so that a filter on the stored address finds them.
+  const plain = values.filter(
+    (v) => v.status !== "failed" && v.rawValue && v.rawValue === v.rawValue.trim().toLowerCase(),
+  );
+  for (const value of plain) {
     const { count } = await api(
       service,
       "GET",
       `/contacts/count?facetFilters=${emailFilter(emailField.id, value.rawValue)}`,
     );
     if (count === 1) duplicate = value.rawValue;
+    else if (count === 0) fresh ??= value.rawValue;
   }
   expect(duplicate, "the sample repeats a demo contact's address").toBeTruthy();
   const [before] = (await api(service, "GET", `/contacts?facetFilters=${emailFilter(emailField.id, duplicate)}`)).items;
@@ -145,13 +151,10 @@ test("the sample file is mapped with a new field, its bad e-mail reviewed, its d
 
   await page.getByRole("button", { name: "Go to contacts" }).click();
   await expect(page).toHaveURL(/\/contacts$/);
-  // A contact the file made is listed among the newest.
-  const made = (await api(service, "GET", "/contacts?limit=25")).items.find(
-    (contact) =>
-      contact.createdAt && contact.id !== before.id && new Date(contact.createdAt) >= new Date(done.startedAt ?? 0),
-  );
-  expect(made, "the import made new contacts").toBeTruthy();
-  await expect(page.locator(`tbody tr[data-row-id="${made.id}"]`)).toBeVisible();
+  // A contact the file made is in the list under its address.
+  expect(fresh, "the sample has new addresses").toBeTruthy();
+  await page.goto(`/contacts?facetFilters=${emailFilter(emailField.id, fresh)}`);
+  await expect(page.locator("tbody tr[data-row-id]")).toHaveCount(1);
   // And the updated duplicate is there under its address.
   await page.goto(`/contacts?facetFilters=${emailFilter(emailField.id, duplicate)}`);
   await expect(page.locator("tbody tr[data-row-id]")).toHaveCount(1);

@@ -7,6 +7,7 @@ import { ContactMeetings, ContactTasks } from "@/features/contacts/ContactSectio
 import type { ContactRecord } from "@/features/contacts/hooks";
 import type { FacetDefinition } from "@/features/facets/types";
 import { formatRelative } from "@/features/settings/formatting";
+import { SuggestedTasks } from "@/features/tasks/SuggestedTasks";
 import { statusLabel, type ConversationListItem } from "./conversations";
 
 /** The conversation's contact beside the timeline: its fields, then the conversation's own facts. */
@@ -51,6 +52,7 @@ export function ConversationContactPanel(props: {
       </section>
       <ContactMeetings contactId={conversation.contactId} linked />
       <ContactTasks contactId={conversation.contactId} />
+      <SuggestedTasks contactId={conversation.contactId} />
     </aside>
   );
 }

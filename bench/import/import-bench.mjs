@@ -139,6 +139,13 @@ try {
   }
   const finished = performance.now();
   const hwmAfter = vmHwm();
+  // The same reader once the job is over, for comparison.
+  const idle = [];
+  for (let i = 0; i < 100; i++) {
+    const t = performance.now();
+    await call(cookie, "GET", "/contacts?limit=25");
+    idle.push(performance.now() - t);
+  }
   if (done.status !== "completed" || done.succeededRows !== ROWS)
     throw new Error(`import ended ${done.status}: ${JSON.stringify(done)}`);
   await svc.stop();
@@ -195,7 +202,7 @@ try {
     `peak memory: ${(hwmAfter / 1e6).toFixed(1)} MB = ${(hwmAfter / fileBytes).toFixed(2)}× the file (${((hwmAfter - hwmBefore) / 1e6).toFixed(1)} MB = ${((hwmAfter - hwmBefore) / fileBytes).toFixed(2)}× over the peak before the upload)  target ≤ ${TARGET_MEMORY}×`,
   );
   console.log(
-    `GET /contacts?limit=25 during the job: p50 ${percentile(latencies, 50).toFixed(1)} ms, p99 ${p99.toFixed(1)} ms over ${latencies.length} requests  target < ${TARGET_P99_MS} ms`,
+    `GET /contacts?limit=25 during the job: p50 ${percentile(latencies, 50).toFixed(1)} ms, p99 ${p99.toFixed(1)} ms over ${latencies.length} requests (after it: p50 ${percentile(idle, 50).toFixed(1)} ms, p99 ${percentile(idle, 99).toFixed(1)} ms)  target < ${TARGET_P99_MS} ms`,
   );
 } finally {
   await svc.stop();

@@ -8,6 +8,7 @@ import {
   blockStoreExists,
   BlockStoreFS,
   planFlush,
+  storageFor,
   touchedBlocks,
   type FileRecord,
 } from "./blockStore";
@@ -15,6 +16,15 @@ import {
 const chunk = (at: number, length: number) => ({ at, data: new Uint8Array(length) });
 const noChanges = (): ChangeSet => ({ ops: [], files: { wal: [], data: [], control: [] } });
 const bytes = (length: number, from = 0) => Uint8Array.from({ length }, (_, i) => (i + from) % 251);
+
+describe("where a store is looked for first", () => {
+  const directory = () => Promise.resolve({});
+  it.each([
+    ["a browser with an origin-private file system", { directory }, "opfs"],
+    ["a browser without one (WebKitGTK)", { directory: undefined }, "blocks"],
+    ["the desktop's own pages", { isDesktop: true, directory }, "blocks"],
+  ] as const)("%s", (_name, env, expected) => expect(storageFor(env)).toBe(expected));
+});
 
 describe("the blocks a write touches", () => {
   it.each([

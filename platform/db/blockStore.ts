@@ -25,6 +25,15 @@ type BlockKey = [path: string, index: number];
 
 export const blockDatabaseName = (name: string) => `tessarind-blocks/${name}`;
 
+/**
+ * Where a worker tries a store first: the origin-private file system where the browser offers
+ * one (the engine then needs its synchronous access handles, and falls back here without them),
+ * IndexedDB blocks in the desktop's own pages and where there is none (WebKitGTK).
+ */
+export function storageFor(env: { isDesktop?: boolean; directory?: unknown }): "opfs" | "blocks" {
+  return !env.isDesktop && typeof env.directory === "function" ? "opfs" : "blocks";
+}
+
 /** The blocks a write touches: those its chunks fall in, or all of a file written whole. */
 export function touchedBlocks(write: Pick<FileWrite, "size" | "full" | "chunks">, blockSize = BLOCK_SIZE): number[] {
   const count = Math.ceil(write.size / blockSize);

@@ -6,7 +6,7 @@ import fsBundleUrl from "@electric-sql/pglite/pglite.data?url";
 import wasmUrl from "@electric-sql/pglite/pglite.wasm?url";
 import { worker } from "@electric-sql/pglite/worker";
 import { runBatch, type BatchRequest } from "./apply";
-import { BlockStoreFS, blockStoreExists } from "./blockStore";
+import { BlockStoreFS, blockStoreExists, storageFor } from "./blockStore";
 import { checkpointDue } from "./checkpoint";
 import { engineStartParams } from "./engineOptions";
 import { untilStoreFilesFree } from "./storeFiles";
@@ -61,21 +61,19 @@ const getOpfs = () => (opfsModule ??= import("@electric-sql/pglite/opfs-ahp"));
  */
 let early: { name: string | null; seed: Promise<File | undefined> } | null = null;
 
-/**
- * Whether the origin-private file system can hold the store here: the engine needs its
- * synchronous access handles, which some browsers (WebKitGTK) do not offer.
- */
-const opfsOffered = () => typeof navigator.storage?.getDirectory === "function";
+/** Where this worker tries the store first. */
+const firstStorage = (meta: StoreMeta) =>
+  storageFor({ isDesktop: meta.isDesktop, directory: navigator.storage?.getDirectory });
 
 /** Whether the store of that name holds a database where this worker would look first. */
 const storeExists = (name: string, meta: StoreMeta) =>
-  meta.isDesktop || !opfsOffered()
+  firstStorage(meta) === "blocks"
     ? blockStoreExists(name)
     : opfsStoreExists(name).then((found) => found || blockStoreExists(name));
 
 function prewarm(meta: StoreMeta) {
   getParts();
-  if (!meta.isDesktop && opfsOffered()) getOpfs().catch(() => {});
+  if (firstStorage(meta) === "opfs") getOpfs().catch(() => {});
   const name = meta.workspaceId ? storeName(meta.workspaceId) : null;
   const seed = name
     ? storeExists(name, meta).then((found) => (found ? undefined : seedFile(meta.seedUrl)))
@@ -145,7 +143,7 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
       loadDataDir,
     };
   };
-  if (!meta.isDesktop && opfsOffered()) {
+  if (firstStorage(meta) === "opfs") {
     try {
       const [{ OpfsAhpFS }] = await Promise.all([
         getOpfs(),

@@ -55,7 +55,6 @@ json::object detail(Call& c, const std::string& id) {
 }
 
 http::Response upload(Call& c) {
-  const std::string& ws = c.workspaceId();
   auto boundary = imports::boundaryOf(c.req.header("content-type").value_or(""));
   if (!boundary) throw ApiError(400, "Send the file as multipart/form-data.");
   std::string id = newId("imp");
@@ -91,7 +90,6 @@ http::Response upload(Call& c) {
   auto imp = imports::createFromFile(c.app, c.actor(), id, fileName, form.fileBytes, storedName, path);
   tx.commit();
   guard.keep = true;
-  (void)ws;
   return http::Response::json(200, json::object{{"import", std::move(imp)}});
 }
 

@@ -1,6 +1,7 @@
 // The demo workspace's import history: a trade-show list brought in three
 // weeks ago (one bad address, one person already known), and an export from
-// an old system that failed ten days ago when its field went away mid-way.
+// an old system that failed ten days ago when its field was archived before
+// the job began.
 // Both go through the same steps as a person's import.
 #include <fstream>
 
@@ -97,9 +98,9 @@ void seedImports(api::App& app, const std::string& ws, const std::string& ownerW
     }
     std::string id = prepare(app, actor, "old-crm-export.csv", kOldCrm, {{"Segment", segment}});
     imports::confirm(app, ws, id, "update", false);
-    // The field was removed while the import waited to start, so the job refused to guess.
+    // The field was archived while the import waited to start, so the job refused to guess.
     store::Db::Tx tx(app.db);
-    app.records.remove(tx, actor, "facetDefinition", segment);
+    app.records.update(tx, actor, "facetDefinition", segment, json::object{{"status", "archived"}});
     tx.commit();
     runToEnd(app, id);
   }

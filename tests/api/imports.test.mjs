@@ -170,7 +170,7 @@ test("a file goes from upload through mapping and review to contacts in the chan
   const demoHistory = Object.fromEntries(history.map((i) => [i.fileName, i]));
   assert.equal(demoHistory["trade-show-leads.csv"].status, "completed", "the demo's past imports");
   assert.equal(demoHistory["old-crm-export.csv"].status, "failed");
-  assert.match(demoHistory["old-crm-export.csv"].failureReason, /deleted/);
+  assert.match(demoHistory["old-crm-export.csv"].failureReason, /archived/);
   assert.ok(
     (await call(owner, "GET", "/imports?limit=50&status=completed")).body.every((i) => i.status === "completed"),
   );

@@ -1,7 +1,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { request as httpRequest } from "node:http";
-import { mkdtemp, readdir, rm } from "node:fs/promises";
+import { mkdtemp, readdir, rm, stat } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startService } from "../support/service.mjs";
@@ -86,6 +86,11 @@ test("a file goes from upload through mapping and review to contacts in the chan
   const stored = await readdir(join(dataDir, "imports"));
   assert.ok(stored.includes(`${imp.id}.csv`), "kept under a generated name");
   assert.ok(stored.every((f) => !f.includes("escape")));
+  assert.equal(
+    (await stat(join(dataDir, "imports", `${imp.id}.csv`))).mode & 0o777,
+    0o600,
+    "only the service reads it",
+  );
 
   const detail = (await call(owner, "GET", `/imports/${imp.id}`)).body;
   const byHeader = Object.fromEntries(detail.columns.map((c) => [c.columnHeader, c]));

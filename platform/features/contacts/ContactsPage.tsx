@@ -1,43 +1,27 @@
 import { useCallback, useMemo, useState } from "react";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { Link, useNavigate, useSearch } from "@tanstack/react-router";
-import { ListFilter, Plus, Upload } from "lucide-react";
+import { Upload } from "lucide-react";
 import { queries } from "@/app/queries";
 import { DisplayMenu, type BuiltInColumn } from "@/components/display-menu/DisplayMenu";
-import {
-  AddFilterTrigger,
-  FilterBarProvider,
-  FilterPills,
-  fromStoredFilters,
-  toStoredFilters,
-  type BarFilter,
-  type FilterLogic,
-  type StoredFilter,
-} from "@/components/filter-bar";
-import { TessarindPaginator } from "@/components/paginator/TessarindPaginator";
+import type { FilterLogic, StoredFilter } from "@/components/filter-bar";
 import { QueryErrorState } from "@/components/query-error-state";
+import { RecordListPage, RecordListPaginator } from "@/components/record-page/RecordListPage";
 import { columnsFromDisplay, type BuiltInColumns } from "@/components/table/columns";
 import { TessarindTablePlain } from "@/components/table/TessarindTable";
-import { Button, buttonVariants } from "@/components/ui/button";
-import { ViewBar } from "@/components/view-bar/ViewBar";
-import { ViewSaveControls } from "@/components/view-bar/ViewSaveControls";
+import { buttonVariants } from "@/components/ui/button";
 import { DEFAULT_DISPLAYS, type Display, type SavedView } from "@/components/view-bar/views";
 import { useFacetDefinitions } from "@/features/facets/hooks";
 import { resolveContactLabel } from "@/features/facets/record-names";
 import type { RecordWithFacets } from "@/features/facets/types";
 import { useFormatters } from "@/features/settings/useWorkspacePreferences";
 import {
-  canGoNext,
-  canGoPrevious,
   cleared,
   contactCountQuery,
   contactListQuery,
-  nextPage,
-  previousPage,
   toFilterFields,
   withFilters,
   withLogic,
-  withPageSize,
   withView,
   type ContactsSearch,
 } from "./contacts-list";
@@ -66,8 +50,6 @@ export function ContactsPage() {
 
   const stored: StoredFilter[] = useMemo(() => search.facetFilters ?? [], [search.facetFilters]);
   const logic: FilterLogic = search.facetFilterLogic ?? "and";
-  const pageIndex = search.page ?? 0;
-  const pageSize = search.limit ?? 25;
 
   const list = useQuery({ ...queries.contacts.get(contactListQuery(search)), placeholderData: keepPreviousData });
   const count = useQuery({ ...queries.contacts.count(contactCountQuery(search)), placeholderData: keepPreviousData });
@@ -85,9 +67,8 @@ export function ContactsPage() {
       to: ".",
       search: (prev: Record<string, unknown>) => ({ ...prev, detailId: contactId, detailObject: "contact" }),
     } as never);
-  const barFilters = useMemo(() => fromStoredFilters(stored), [stored]);
   const onFiltersChange = useCallback(
-    (filters: BarFilter[]) => setSearch((s) => withFilters(s, toStoredFilters(filters))),
+    (filters: StoredFilter[]) => setSearch((s) => withFilters(s, filters)),
     [setSearch],
   );
   const onLogicChange = useCallback((next: FilterLogic) => setSearch((s) => withLogic(s, next)), [setSearch]);
@@ -132,109 +113,62 @@ export function ContactsPage() {
     [display, builtIns, definitionList],
   );
 
-  const viewInputs = {
-    targetObjectType: "contact" as const,
-    activeViewId: search.viewId,
-    filters: stored,
-    logic,
-    display,
-  };
-
   return (
-    <FilterBarProvider
-      definitions={fields}
-      filters={barFilters}
-      onChange={onFiltersChange}
+    <RecordListPage
+      title="Contacts"
+      actions={
+        <>
+          <Link to="/contacts/import" className={buttonVariants({ variant: "outline", size: "sm" })}>
+            <Upload />
+            Import
+          </Link>
+          <NewContactButton />
+        </>
+      }
+      targetObjectType="contact"
+      activeViewId={search.viewId}
+      fields={fields}
+      filters={stored}
+      onFiltersChange={onFiltersChange}
       logic={logic}
       onLogicChange={onLogicChange}
+      display={display}
+      defaultDisplay={DEFAULT_DISPLAY}
+      onSelectView={selectView}
+      onClear={clear}
+      displayMenu={
+        <DisplayMenu
+          builtInColumns={BUILT_IN_COLUMNS}
+          defaultDisplay={DEFAULT_DISPLAY}
+          display={display}
+          onChange={setDisplay}
+          targetObjectType="contact"
+        />
+      }
     >
-      <div className="flex h-full min-h-0 flex-col">
-        <header className="flex items-center gap-2 border-b border-border px-4 py-2">
-          <h1 className="text-sm font-semibold">Contacts</h1>
-          <div className="ml-auto flex items-center gap-2">
-            <Link to="/contacts/import" className={buttonVariants({ variant: "outline", size: "sm" })}>
-              <Upload />
-              Import
-            </Link>
-            <NewContactButton />
-          </div>
-        </header>
-        <div className="flex items-center gap-2 border-b border-border px-4 py-1.5">
-          <ViewBar {...viewInputs} onSelectView={selectView} />
-          <div className="ml-auto flex shrink-0 items-center gap-1">
-            {stored.length === 0 && (
-              <ViewSaveControls
-                {...viewInputs}
-                defaultDisplay={DEFAULT_DISPLAY}
-                onSelectView={selectView}
-                onClear={clear}
-              />
-            )}
-            <AddFilterTrigger align="end">
-              <Button variant="ghost" size="sm">
-                <ListFilter />
-                Filter
-              </Button>
-            </AddFilterTrigger>
-            <DisplayMenu
-              builtInColumns={BUILT_IN_COLUMNS}
-              defaultDisplay={DEFAULT_DISPLAY}
-              display={display}
-              onChange={setDisplay}
-              targetObjectType="contact"
+      {list.isError ? (
+        <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
+      ) : (
+        <TessarindTablePlain
+          className="min-h-0 flex-1"
+          data={page?.items ?? []}
+          columns={columns}
+          getRowId={(row) => row.id}
+          isLoading={list.isPending || definitions.isPending}
+          enableSorting={false}
+          emptyText="No contacts yet. Add a contact to get started."
+          onRowClick={(row) => openPanel(row.id)}
+          footer={
+            <RecordListPaginator
+              search={search}
+              pageInfo={pageInfo}
+              total={Number((count.data as { count?: number } | null)?.count ?? 0)}
+              isLoading={list.isFetching}
+              onNavigate={setSearch}
             />
-          </div>
-        </div>
-        {stored.length > 0 && (
-          <div
-            className="flex flex-wrap items-center gap-2 border-b border-border px-4 py-1.5"
-            data-testid="filter-row"
-          >
-            <FilterPills showLogicToggle />
-            <AddFilterTrigger>
-              <Button variant="ghost" size="icon" aria-label="Add filter">
-                <Plus />
-              </Button>
-            </AddFilterTrigger>
-            <div className="ml-auto">
-              <ViewSaveControls
-                {...viewInputs}
-                defaultDisplay={DEFAULT_DISPLAY}
-                onSelectView={selectView}
-                onClear={clear}
-              />
-            </div>
-          </div>
-        )}
-        {list.isError ? (
-          <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
-        ) : (
-          <TessarindTablePlain
-            className="min-h-0 flex-1"
-            data={page?.items ?? []}
-            columns={columns}
-            getRowId={(row) => row.id}
-            isLoading={list.isPending || definitions.isPending}
-            enableSorting={false}
-            emptyText="No contacts yet. Add a contact to get started."
-            onRowClick={(row) => openPanel(row.id)}
-            footer={
-              <TessarindPaginator
-                className="border-t border-border"
-                pageIndex={pageIndex}
-                pageSize={pageSize}
-                total={Number((count.data as { count?: number } | null)?.count ?? 0)}
-                hasNextPage={canGoNext(pageInfo)}
-                hasPreviousPage={canGoPrevious(pageIndex, pageInfo)}
-                isLoading={list.isFetching}
-                onNextPage={() => pageInfo.after && setSearch((s) => nextPage(s, pageInfo.after!))}
-                onPreviousPage={() => pageInfo.before && setSearch((s) => previousPage(s, pageInfo.before!))}
-                onPageSizeChange={(size) => setSearch((s) => withPageSize(s, size))}
-              />
-            }
-          />
-        )}
-      </div>
-    </FilterBarProvider>
+          }
+        />
+      )}
+    </RecordListPage>
   );
 }

@@ -1,39 +1,17 @@
 import { useCallback, useMemo, useState } from "react";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useNavigate, useSearch } from "@tanstack/react-router";
-import { ListFilter, Plus } from "lucide-react";
 import { queries } from "@/app/queries";
 import { DisplayMenu, type BuiltInColumn } from "@/components/display-menu/DisplayMenu";
 import { ReferenceLink } from "@/components/facet-value/ReferenceLink";
 import { OptionBadge } from "@/components/facet-value/OptionBadge";
-import {
-  AddFilterTrigger,
-  FilterBarProvider,
-  FilterPills,
-  fromStoredFilters,
-  toStoredFilters,
-  type BarFilter,
-  type FilterLogic,
-  type StoredFilter,
-} from "@/components/filter-bar";
-import { TessarindPaginator } from "@/components/paginator/TessarindPaginator";
+import type { FilterLogic, StoredFilter } from "@/components/filter-bar";
 import { QueryErrorState } from "@/components/query-error-state";
+import { RecordListPage, RecordListPaginator } from "@/components/record-page/RecordListPage";
 import { columnsFromDisplay, type BuiltInColumns } from "@/components/table/columns";
 import { TessarindTablePlain } from "@/components/table/TessarindTable";
-import { Button } from "@/components/ui/button";
-import { ViewBar } from "@/components/view-bar/ViewBar";
-import { ViewSaveControls } from "@/components/view-bar/ViewSaveControls";
 import { DEFAULT_DISPLAYS, type Display, type SavedView } from "@/components/view-bar/views";
-import {
-  canGoNext,
-  canGoPrevious,
-  nextPage,
-  previousPage,
-  toFilterFields,
-  withFilters,
-  withLogic,
-  withPageSize,
-} from "@/features/contacts/contacts-list";
+import { toFilterFields, withFilters, withLogic } from "@/features/contacts/contacts-list";
 import { useFacetDefinitions } from "@/features/facets/hooks";
 import { textOfKey } from "@/features/facets/record-names";
 import { useFormatters } from "@/features/settings/useWorkspacePreferences";
@@ -77,8 +55,6 @@ export function OpportunitiesPage() {
   const display = useMemo(() => displayWithLayout(columnsDisplay, layout), [columnsDisplay, layout]);
   const stored: StoredFilter[] = useMemo(() => search.facetFilters ?? [], [search.facetFilters]);
   const logic: FilterLogic = search.facetFilterLogic ?? "and";
-  const pageIndex = search.page ?? 0;
-  const pageSize = search.limit ?? 25;
 
   const list = useQuery({
     ...queries.opportunities.get(opportunityListQuery(search)),
@@ -104,9 +80,9 @@ export function OpportunitiesPage() {
   );
 
   // The bar always holds the pipeline filter; the address keeps it only when it names a pipeline.
-  const barFilters = useMemo(() => fromStoredFilters(withPipelineFilter(stored)), [stored]);
+  const barFilters = useMemo(() => withPipelineFilter(stored), [stored]);
   const onFiltersChange = useCallback(
-    (filters: BarFilter[]) => setSearch((s) => withFilters(s, toAddressFilters(toStoredFilters(filters)))),
+    (filters: StoredFilter[]) => setSearch((s) => withFilters(s, toAddressFilters(filters))),
     [setSearch],
   );
   const onLogicChange = useCallback((next: FilterLogic) => setSearch((s) => withLogic(s, next)), [setSearch]);
@@ -183,98 +159,62 @@ export function OpportunitiesPage() {
     [display, builtIns, definitionList],
   );
 
-  const viewInputs = {
-    targetObjectType: "opportunity" as const,
-    activeViewId: search.viewId,
-    filters: stored,
-    logic,
-    display,
-  };
   const defaultDisplay = displayWithLayout(DEFAULT_DISPLAY, layout);
 
   return (
-    <FilterBarProvider
-      definitions={fields}
-      filters={barFilters}
-      onChange={onFiltersChange}
+    <RecordListPage
+      title="Opportunities"
+      breadcrumb
+      actions={<NewOpportunityButton />}
+      targetObjectType="opportunity"
+      activeViewId={search.viewId}
+      fields={fields}
+      filters={stored}
+      barFilters={barFilters}
+      onFiltersChange={onFiltersChange}
       logic={logic}
       onLogicChange={onLogicChange}
+      display={display}
+      defaultDisplay={defaultDisplay}
+      onSelectView={selectView}
+      onClear={clear}
+      alwaysShowFilterRow
+      displayMenu={
+        <DisplayMenu
+          builtInColumns={BUILT_IN_COLUMNS}
+          defaultDisplay={defaultDisplay}
+          display={display}
+          onChange={onDisplayChange}
+          offerLayout
+          targetObjectType="opportunity"
+        />
+      }
     >
-      <div className="flex h-full min-h-0 flex-col">
-        <header className="flex items-center gap-2 border-b border-border px-4 py-2">
-          <nav aria-label="Breadcrumb">
-            <h1 className="text-sm font-semibold">Opportunities</h1>
-          </nav>
-          <div className="ml-auto flex items-center gap-2">
-            <NewOpportunityButton />
-          </div>
-        </header>
-        <div className="flex items-center gap-2 border-b border-border px-4 py-1.5">
-          <ViewBar {...viewInputs} onSelectView={selectView} />
-          <div className="ml-auto flex shrink-0 items-center gap-1">
-            <AddFilterTrigger align="end">
-              <Button variant="ghost" size="sm">
-                <ListFilter />
-                Filter
-              </Button>
-            </AddFilterTrigger>
-            <DisplayMenu
-              builtInColumns={BUILT_IN_COLUMNS}
-              defaultDisplay={defaultDisplay}
-              display={display}
-              onChange={onDisplayChange}
-              offerLayout
-              targetObjectType="opportunity"
+      {layout === "board" ? (
+        <OpportunityBoard search={search} onOpen={openPanel} />
+      ) : list.isError ? (
+        <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
+      ) : (
+        <TessarindTablePlain
+          className="min-h-0 flex-1"
+          data={page?.items ?? []}
+          columns={columns}
+          getRowId={(row) => row.id}
+          isLoading={list.isPending || definitions.isPending}
+          enableSorting={false}
+          emptyText="No opportunities yet. Create an opportunity to get started."
+          onRowClick={(row) => openPanel(row.id)}
+          footer={
+            <RecordListPaginator
+              search={search}
+              pageInfo={pageInfo}
+              total={Number((count.data as { count?: number } | null)?.count ?? 0)}
+              isLoading={list.isFetching}
+              onNavigate={setSearch}
             />
-          </div>
-        </div>
-        <div className="flex flex-wrap items-center gap-2 border-b border-border px-4 py-1.5" data-testid="filter-row">
-          <FilterPills showLogicToggle />
-          <AddFilterTrigger>
-            <Button variant="ghost" size="icon" aria-label="Add filter">
-              <Plus />
-            </Button>
-          </AddFilterTrigger>
-          <div className="ml-auto">
-            <ViewSaveControls
-              {...viewInputs}
-              defaultDisplay={defaultDisplay}
-              onSelectView={selectView}
-              onClear={clear}
-            />
-          </div>
-        </div>
-        {layout === "board" ? (
-          <OpportunityBoard search={search} onOpen={openPanel} />
-        ) : list.isError ? (
-          <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
-        ) : (
-          <TessarindTablePlain
-            className="min-h-0 flex-1"
-            data={page?.items ?? []}
-            columns={columns}
-            getRowId={(row) => row.id}
-            isLoading={list.isPending || definitions.isPending}
-            enableSorting={false}
-            emptyText="No opportunities yet. Create an opportunity to get started."
-            onRowClick={(row) => openPanel(row.id)}
-            footer={
-              <TessarindPaginator
-                className="border-t border-border"
-                pageIndex={pageIndex}
-                pageSize={pageSize}
-                total={Number((count.data as { count?: number } | null)?.count ?? 0)}
-                hasNextPage={canGoNext(pageInfo)}
-                hasPreviousPage={canGoPrevious(pageIndex, pageInfo)}
-                isLoading={list.isFetching}
-                onNextPage={() => pageInfo.after && setSearch((s) => nextPage(s, pageInfo.after!))}
-                onPreviousPage={() => pageInfo.before && setSearch((s) => previousPage(s, pageInfo.before!))}
-                onPageSizeChange={(size) => setSearch((s) => withPageSize(s, size))}
-              />
-            }
-          />
-        )}
-      </div>
-    </FilterBarProvider>
+          }
+        />
+      )}
+    </RecordListPage>
   );
 }

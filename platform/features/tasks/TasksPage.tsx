@@ -1,23 +1,11 @@
 import { useCallback, useMemo } from "react";
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useNavigate, useSearch } from "@tanstack/react-router";
-import { ListFilter, Plus } from "lucide-react";
 import { queries } from "@/app/queries";
-import {
-  AddFilterTrigger,
-  FilterBarProvider,
-  FilterPills,
-  fromStoredFilters,
-  toStoredFilters,
-  type BarFilter,
-  type FilterLogic,
-  type StoredFilter,
-} from "@/components/filter-bar";
-import { NewRecordButton } from "@/components/record-page/NewRecordButton";
+import type { FilterLogic, StoredFilter } from "@/components/filter-bar";
 import { QueryErrorState } from "@/components/query-error-state";
-import { Button } from "@/components/ui/button";
-import { ViewBar } from "@/components/view-bar/ViewBar";
-import { ViewSaveControls } from "@/components/view-bar/ViewSaveControls";
+import { NewRecordButton } from "@/components/record-page/NewRecordButton";
+import { RecordListPage } from "@/components/record-page/RecordListPage";
 import { DEFAULT_DISPLAYS, type SavedView } from "@/components/view-bar/views";
 import { useWorkspaceUsers } from "@/features/facets/hooks";
 import { useToday } from "./due-date";
@@ -58,10 +46,9 @@ export function TasksPage() {
     (next: (previous: TasksSearch) => TasksSearch) => void navigate({ to: "/tasks", search: next as never }),
     [navigate],
   );
-  const barFilters = useMemo(() => fromStoredFilters(stored), [stored]);
   const fields = useMemo(() => taskFilterFields(users.data ?? []), [users.data]);
   const onFiltersChange = useCallback(
-    (filters: BarFilter[]) => setSearch((s) => withTaskFilters(s, toStoredFilters(filters))),
+    (filters: StoredFilter[]) => setSearch((s) => withTaskFilters(s, filters)),
     [setSearch],
   );
   const onLogicChange = useCallback(
@@ -71,109 +58,71 @@ export function TasksPage() {
   const selectView = (view: SavedView | null) => setSearch(() => withTaskView(view));
   const clear = () => setSearch((s) => ({ viewId: s.viewId }));
 
-  const viewInputs = {
-    targetObjectType: "task" as const,
-    activeViewId: search.viewId,
-    filters: stored,
-    logic,
-    display: DISPLAY,
-  };
   const openId = search.detailObject === "task" ? search.detailId : undefined;
 
   return (
-    <FilterBarProvider
-      definitions={fields}
-      filters={barFilters}
-      onChange={onFiltersChange}
+    <RecordListPage
+      title="Tasks"
+      breadcrumb
+      actions={
+        <NewRecordButton
+          label="New task"
+          tooltip="Create new task"
+          dialog={(open, setOpen) => <TessarindNewTaskDialog open={open} onOpenChange={setOpen} />}
+        />
+      }
+      targetObjectType="task"
+      activeViewId={search.viewId}
+      fields={fields}
+      filters={stored}
+      onFiltersChange={onFiltersChange}
       logic={logic}
       onLogicChange={onLogicChange}
+      display={DISPLAY}
+      defaultDisplay={DISPLAY}
+      onSelectView={selectView}
+      onClear={clear}
     >
-      <div className="flex h-full min-h-0 flex-col">
-        <header className="flex items-center gap-2 border-b border-border px-4 py-2">
-          <nav aria-label="Breadcrumb">
-            <h1 className="text-sm font-semibold">Tasks</h1>
-          </nav>
-          <div className="ml-auto flex items-center gap-2">
-            <NewRecordButton
-              label="New task"
-              tooltip="Create new task"
-              dialog={(open, setOpen) => <TessarindNewTaskDialog open={open} onOpenChange={setOpen} />}
-            />
-          </div>
-        </header>
-        <div className="flex items-center gap-2 border-b border-border px-4 py-1.5">
-          <ViewBar {...viewInputs} onSelectView={selectView} />
-          <div className="ml-auto flex shrink-0 items-center gap-1">
-            {stored.length === 0 && (
-              <ViewSaveControls {...viewInputs} defaultDisplay={DISPLAY} onSelectView={selectView} onClear={clear} />
-            )}
-            <AddFilterTrigger align="end">
-              <Button variant="ghost" size="sm">
-                <ListFilter />
-                Filter
-              </Button>
-            </AddFilterTrigger>
-          </div>
-        </div>
-        {stored.length > 0 && (
-          <div
-            className="flex flex-wrap items-center gap-2 border-b border-border px-4 py-1.5"
-            data-testid="filter-row"
-          >
-            <FilterPills showLogicToggle />
-            <AddFilterTrigger>
-              <Button variant="ghost" size="icon" aria-label="Add filter">
-                <Plus />
-              </Button>
-            </AddFilterTrigger>
-            <div className="ml-auto">
-              <ViewSaveControls {...viewInputs} defaultDisplay={DISPLAY} onSelectView={selectView} onClear={clear} />
-            </div>
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        {list.isError ? (
+          <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
+        ) : list.isPending ? (
+          <p className="p-6 text-sm text-muted-foreground">Loading tasks...</p>
+        ) : groups.length === 0 ? (
+          <p className="p-10 text-center text-sm text-muted-foreground">No tasks yet. Create a task to get started.</p>
+        ) : (
+          <div className="mx-auto flex w-full max-w-4xl flex-col gap-6 p-4">
+            {groups.map((group) => (
+              <section key={group.status} aria-labelledby={`tasks-group-${group.status}`} className="flex flex-col">
+                <h2
+                  id={`tasks-group-${group.status}`}
+                  className="px-2 pb-1 text-xs font-semibold text-muted-foreground uppercase"
+                >
+                  {group.heading}
+                </h2>
+                <ul className="flex flex-col">
+                  {group.tasks.map((task) => {
+                    const assignee = task.assigneeWorkspaceUserId
+                      ? memberById.get(task.assigneeWorkspaceUserId)
+                      : undefined;
+                    return (
+                      <TaskRow
+                        key={task.id}
+                        task={task}
+                        today={today}
+                        assigneeInitials={assignee ? taskListInitials(assignee) : undefined}
+                        assigneeName={assignee ? assignee.displayName || assignee.email || undefined : undefined}
+                        highlighted={task.id === openId}
+                        onOpen={(t) => openTask(t.id)}
+                      />
+                    );
+                  })}
+                </ul>
+              </section>
+            ))}
           </div>
         )}
-        <div className="min-h-0 flex-1 overflow-y-auto">
-          {list.isError ? (
-            <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
-          ) : list.isPending ? (
-            <p className="p-6 text-sm text-muted-foreground">Loading tasks...</p>
-          ) : groups.length === 0 ? (
-            <p className="p-10 text-center text-sm text-muted-foreground">
-              No tasks yet. Create a task to get started.
-            </p>
-          ) : (
-            <div className="mx-auto flex w-full max-w-4xl flex-col gap-6 p-4">
-              {groups.map((group) => (
-                <section key={group.status} aria-labelledby={`tasks-group-${group.status}`} className="flex flex-col">
-                  <h2
-                    id={`tasks-group-${group.status}`}
-                    className="px-2 pb-1 text-xs font-semibold text-muted-foreground uppercase"
-                  >
-                    {group.heading}
-                  </h2>
-                  <ul className="flex flex-col">
-                    {group.tasks.map((task) => {
-                      const assignee = task.assigneeWorkspaceUserId
-                        ? memberById.get(task.assigneeWorkspaceUserId)
-                        : undefined;
-                      return (
-                        <TaskRow
-                          key={task.id}
-                          task={task}
-                          today={today}
-                          assigneeInitials={assignee ? taskListInitials(assignee) : undefined}
-                          assigneeName={assignee ? assignee.displayName || assignee.email || undefined : undefined}
-                          highlighted={task.id === openId}
-                          onOpen={(t) => openTask(t.id)}
-                        />
-                      );
-                    })}
-                  </ul>
-                </section>
-              ))}
-            </div>
-          )}
-        </div>
       </div>
-    </FilterBarProvider>
+    </RecordListPage>
   );
 }

@@ -7,6 +7,7 @@ import { ChevronDown } from "lucide-react";
 import { queries } from "@/app/queries";
 import { QueryErrorState } from "@/components/query-error-state";
 import { NewRecordButton } from "@/components/record-page/NewRecordButton";
+import { ListPageHeader } from "@/components/record-page/RecordListPage";
 import { Button } from "@/components/ui/button";
 import { cn } from "@/components/ui/cn";
 import {
@@ -70,16 +71,13 @@ export function UpNextPage() {
 
   return (
     <div className="flex h-full min-h-0 flex-col">
-      <header className="flex items-center gap-2 border-b border-border px-4 py-2">
-        <h1 className="text-sm font-semibold">Up Next</h1>
-        <div className="ml-auto flex items-center gap-2">
-          <NewRecordButton
-            label="New task"
-            tooltip="Create new task"
-            dialog={(open, setOpen) => <TessarindNewTaskDialog open={open} onOpenChange={setOpen} />}
-          />
-        </div>
-      </header>
+      <ListPageHeader title="Up Next">
+        <NewRecordButton
+          label="New task"
+          tooltip="Create new task"
+          dialog={(open, setOpen) => <TessarindNewTaskDialog open={open} onOpenChange={setOpen} />}
+        />
+      </ListPageHeader>
       <nav aria-label="Whose work" className="flex items-center gap-1 border-b border-border px-4 py-1.5">
         <TabLink tab="me" current={tab}>
           Just me

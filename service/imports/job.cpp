@@ -353,9 +353,9 @@ bool processBatch(api::App& app, const std::string& importId) {
   }
 }
 
-void schedule(api::App& app, const std::string& importId) {
-  app.deferred.after(std::chrono::milliseconds(0), "import " + importId, [&app, importId] {
-    if (processBatch(app, importId)) schedule(app, importId);
+void schedule(api::App& app, const std::string& importId, std::chrono::milliseconds delay) {
+  app.deferred.after(delay, "import " + importId, [&app, importId] {
+    if (processBatch(app, importId)) schedule(app, importId, kBatchPause);
   });
 }
 

@@ -13,9 +13,12 @@
 namespace tsr::imports {
 
 // A batch ends after this many rows or this long, whichever comes first, so
-// that no other request waits long behind one.
+// that no other request waits long behind one; then the loop is left alone for
+// a moment, as a request takes several turns of it (its head, its body, its
+// answer) and would otherwise wait a batch at each.
 inline constexpr int64_t kBatchRows = 300;
-inline constexpr std::chrono::milliseconds kBatchTime{40};
+inline constexpr std::chrono::milliseconds kBatchTime{25};
+inline constexpr std::chrono::milliseconds kBatchPause{15};
 
 // Starts the job: the import must be in review, and the check and the change
 // to processing are one statement, so only one confirmation ever starts it
@@ -30,8 +33,9 @@ boost::json::object cancel(api::App& app, const std::string& workspaceId, const 
 // Runs one batch; answers whether the job has more to do.
 bool processBatch(api::App& app, const std::string& importId);
 
-// Runs the job's batches on the loop until it ends.
-void schedule(api::App& app, const std::string& importId);
+// Runs the job's batches on the loop until it ends, the first after `delay`.
+void schedule(api::App& app, const std::string& importId,
+              std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
 // Jobs that a stop left processing go on from their last committed batch.
 void resumeJobs(api::App& app);

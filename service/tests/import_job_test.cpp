@@ -14,6 +14,7 @@
 
 namespace json = boost::json;
 using namespace tsr;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -217,7 +218,8 @@ TEST_F(ImportFixture, AJobCutShortGoesOnWhereItsLastBatchEnded) {
   open();
   EXPECT_EQ(text(imports::require(app->db, ws, id), "status"), "processing");
   imports::resumeJobs(*app);
-  for (int i = 0; i < 100 && app->deferred.pending(); ++i) app->deferred.runDue();
+  // Batches wait a moment for the loop between them; here the moment is skipped.
+  for (int i = 0; i < 100 && app->deferred.pending(); ++i) app->deferred.runDue(DeferredWork::Clock::now() + 1h);
   auto done = imports::require(app->db, ws, id);
   EXPECT_EQ(text(done, "status"), "completed");
   EXPECT_EQ(number(done, "processedRows"), 1000);

@@ -1,19 +1,16 @@
 import { cleanup, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { queryKeys } from "@/app/query-keys";
 import type { FilterFieldDefinition, StoredFilter } from "@/components/filter-bar";
 import { DEFAULT_DISPLAYS, type Display } from "@/components/view-bar/views";
-import { renderInApp, seededClient } from "@/features/tasks/test-fixture";
+import { renderInApp, seededClient } from "@/components/testing/app";
+import { serviceStandIn } from "@/components/testing/service";
 import { RecordListPage, type RecordListPageProps } from "./RecordListPage";
 
 // Every read is answered from the seeded cache: a request would be a fault.
-const server = setupServer();
-beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
-afterEach(cleanup);
-afterAll(() => server.close());
+serviceStandIn();
 
 const FIELDS: FilterFieldDefinition[] = [{ id: "name", label: "Name", dataType: "text" }];
 const NAME_FILTER: StoredFilter = { facetDefinitionId: "name", operator: "contains", value: "Ada" };

@@ -1,11 +1,11 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "@/app/query-client";
+import { API, serviceStandIn } from "@/components/testing/service";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -14,26 +14,10 @@ vi.mock("sonner", () => ({
 const { ContactAISummary } = await import("./ContactAISummary");
 const { summaryPending } = await import("./hooks");
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  server.listen({ onUnhandledRequest: "error" });
-  Element.prototype.hasPointerCapture ??= () => false;
-  Element.prototype.scrollIntoView ??= () => {};
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 function renderSummary(aiSummary: string | null) {
   const user = userEvent.setup();

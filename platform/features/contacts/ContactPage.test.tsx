@@ -1,18 +1,11 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { createRootRoute, createRoute } from "@tanstack/react-router";
+import { cleanup, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { createQueryClient } from "@/app/query-client";
+import { afterAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { API, serviceStandIn } from "@/components/testing/service";
+import { renderRoutes } from "@/components/testing/app";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -20,26 +13,13 @@ vi.mock("sonner", () => ({
 }));
 const { ContactPage } = await import("./ContactPage");
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  server.listen({ onUnhandledRequest: "error" });
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
 // Hovering a suggestion row starts the hover card's open delay, whose timer outlives
-// the unmount; let it fire while the page environment still exists.
-afterAll(async () => {
-  await new Promise((resolve) => setTimeout(resolve, 400));
-  server.close();
-});
+// the unmount; let it fire while the page environment still exists (before the stand-in closes).
+afterAll(() => new Promise((resolve) => setTimeout(resolve, 400)));
 
 const definitions = [
   { id: "fd_first", key: "first_name", label: "First Name", dataType: "text", required: true },
@@ -122,15 +102,7 @@ function renderAt(path: string) {
   const root = createRootRoute();
   const contacts = createRoute({ getParentRoute: () => root, path: "contacts", component: () => null });
   const contact = createRoute({ getParentRoute: () => root, path: "contacts/$contactId", component: ContactPage });
-  const router = createRouter({
-    routeTree: root.addChildren([contacts, contact]),
-    history: createMemoryHistory({ initialEntries: [path] }),
-  });
-  render(
-    <QueryClientProvider client={createQueryClient()}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
+  renderRoutes(root.addChildren([contacts, contact]), { path: path });
 }
 
 const fresh = (): State => ({

@@ -1,19 +1,12 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { createRootRoute, createRoute } from "@tanstack/react-router";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { createQueryClient } from "@/app/query-client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { dataModelSearch } from "@/app/search";
+import { API, serviceStandIn } from "@/components/testing/service";
+import { renderRoutes } from "@/components/testing/app";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -21,27 +14,10 @@ vi.mock("sonner", () => ({
 }));
 const { DataModelPage } = await import("./DataModelPage");
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  server.listen({ onUnhandledRequest: "error" });
-  // Radix measures and captures pointers; jsdom has neither.
-  Element.prototype.hasPointerCapture ??= () => false;
-  Element.prototype.scrollIntoView ??= () => {};
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const definitions = [
   {
@@ -124,16 +100,7 @@ function renderPage(path = "/settings/data-model") {
     validateSearch: dataModelSearch,
     component: DataModelPage,
   });
-  const router = createRouter({
-    routeTree: root.addChildren([page]),
-    history: createMemoryHistory({ initialEntries: [path] }),
-  });
-  render(
-    <QueryClientProvider client={createQueryClient()}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
-  return router;
+  return renderRoutes(root.addChildren([page]), { path: path }).router;
 }
 
 const rowOf = (label: string) => screen.getByText(label, { selector: "span" }).closest("tr")!;

@@ -1,20 +1,13 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { cleanup, configure, render, screen, waitFor, within } from "@testing-library/react";
+import { createRootRoute, createRoute } from "@tanstack/react-router";
+import { configure, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { createQueryClient } from "@/app/query-client";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { contactImportSearch } from "@/app/search";
-import { chooseOption, preparePopups } from "@/components/ui/select-testing";
+import { chooseOption } from "@/components/ui/select-testing";
+import { API, serviceStandIn } from "@/components/testing/service";
+import { renderRoutes } from "@/components/testing/app";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -25,20 +18,10 @@ const { ImportWizardPage } = await import("./ImportWizardPage");
 // The first screen of a file waits for its code to load; a busy machine takes longer than a second.
 configure({ asyncUtilTimeout: 5000 });
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  server.listen({ onUnhandledRequest: "error" });
-  preparePopups();
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const definitions = [
   { id: "fd_first", key: "first_name", label: "First Name", dataType: "text", targetObjectType: "contact" },
@@ -161,16 +144,7 @@ function renderWizard(path = "/contacts/import") {
   const others = ["contacts", "settings/import-history"].map((p) =>
     createRoute({ getParentRoute: () => root, path: p, component: () => <p>{p}</p> }),
   );
-  const router = createRouter({
-    routeTree: root.addChildren([page, ...others]),
-    history: createMemoryHistory({ initialEntries: [path] }),
-  });
-  render(
-    <QueryClientProvider client={createQueryClient()}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
-  return router;
+  return renderRoutes(root.addChildren([page, ...others]), { path: path }).router;
 }
 
 const currentStep = () =>

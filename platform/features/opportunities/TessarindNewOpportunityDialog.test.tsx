@@ -1,14 +1,14 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "@/app/query-client";
-import { chooseOption, optionNames, preparePopups } from "@/components/ui/select-testing";
+import { chooseOption, optionNames } from "@/components/ui/select-testing";
 import type { NewOpportunityCalls } from "./new-opportunity";
+import { API, serviceStandIn } from "@/components/testing/service";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -16,20 +16,10 @@ vi.mock("sonner", () => ({
 }));
 const { TessarindNewOpportunityDialog } = await import("./TessarindNewOpportunityDialog");
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  preparePopups();
-  server.listen({ onUnhandledRequest: "error" });
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const opportunityFields = [
   { id: "fd_name", key: "name", label: "Name", dataType: "text", required: true, showOnForm: true },

@@ -1,12 +1,12 @@
-import { cleanup, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { chooseOption, preparePopups } from "@/components/ui/select-testing";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { chooseOption } from "@/components/ui/select-testing";
 import { OUTBOUND_TEMPLATES } from "./outbounds";
 import { renderOutboundRoutes } from "./test-routes";
+import { API, serviceStandIn } from "@/components/testing/service";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -14,20 +14,10 @@ vi.mock("sonner", () => ({
 }));
 const { NewOutboundPage } = await import("./NewOutboundPage");
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  preparePopups();
-  server.listen({ onUnhandledRequest: "error" });
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const number = {
   id: "pn_1",

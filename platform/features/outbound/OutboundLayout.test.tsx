@@ -1,10 +1,10 @@
-import { cleanup, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse, delay } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { renderOutboundRoutes } from "./test-routes";
+import { API, serviceStandIn } from "@/components/testing/service";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -12,17 +12,10 @@ vi.mock("sonner", () => ({
 }));
 const { OutboundLayout } = await import("./OutboundLayout");
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
+const server = serviceStandIn();
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 function serve(status: string, options: { fail?: boolean; name?: string | null } = {}) {
   const outbound = { id: "ob_1", name: options.name === undefined ? "Spring renewals" : options.name, status };

@@ -1,18 +1,8 @@
 // For component tests: the outbound screens inside a router of their own and a fresh query cache.
 type Screen = () => React.ReactNode;
-import { QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  Outlet,
-  RouterProvider,
-  useRouterState,
-} from "@tanstack/react-router";
-import { render } from "@testing-library/react";
-import { createQueryClient } from "@/app/query-client";
+import { createRootRoute, createRoute, Outlet, useRouterState } from "@tanstack/react-router";
 import { outboundNewSearch } from "@/app/search";
+import { renderRoutes } from "@/components/testing/app";
 
 function Location() {
   const href = useRouterState({ select: (s) => s.location.href });
@@ -53,15 +43,8 @@ export function renderOutboundRoutes(
     }),
   );
   const channels = createRoute({ getParentRoute: () => root, path: "settings/channels", component: empty });
-  const router = createRouter({
-    routeTree: root.addChildren([list, create, outbound.addChildren(tabs), channels]),
-    history: createMemoryHistory({ initialEntries: [path] }),
+  const { router, client } = renderRoutes(root.addChildren([list, create, outbound.addChildren(tabs), channels]), {
+    path,
   });
-  const queryClient = createQueryClient();
-  render(
-    <QueryClientProvider client={queryClient}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
-  return { router, queryClient };
+  return { router, queryClient: client };
 }

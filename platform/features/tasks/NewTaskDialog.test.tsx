@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import "@testing-library/jest-dom/vitest";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { chooseOption, optionNames, preparePopups } from "@/components/ui/select-testing";
-import { renderInApp } from "./test-fixture";
+import { renderInApp } from "@/components/testing/app";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({

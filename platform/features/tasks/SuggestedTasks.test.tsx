@@ -1,29 +1,22 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "@/app/query-client";
 import { queryKeys } from "@/app/query-keys";
 import { SuggestedTasks } from "./SuggestedTasks";
+import { API, serviceStandIn } from "@/components/testing/service";
 
 const notices = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("@/app/notify", () => ({ toast: notices }));
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
+const server = serviceStandIn();
 beforeEach(() => {
   notices.success.mockReset();
   notices.error.mockReset();
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const pending = [
   { id: "ts_1", contactId: "con_a", title: "Call back about the quote", contactFirstName: "Ada", contactLastName: "" },

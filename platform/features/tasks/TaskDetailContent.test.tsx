@@ -6,7 +6,7 @@ import "@testing-library/jest-dom/vitest";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { preparePopups } from "@/components/ui/select-testing";
 import { TaskDetailContent } from "./TaskDetailContent";
-import { API, renderInApp } from "./test-fixture";
+import { API, renderInApp } from "@/components/testing/app";
 import type { Task, TaskChanges } from "./types";
 
 const server = setupServer(http.get(`${API}/activities`, () => HttpResponse.json({ items: [] })));
@@ -143,7 +143,12 @@ describe("properties", () => {
   });
 
   it("shows Not set without a due date, and Unknown for a creator it cannot find", async () => {
-    await renderContent({ ...TASK, dueDate: null, assigneeWorkspaceUserId: null, createdByWorkspaceUserId: "wu_unknown" });
+    await renderContent({
+      ...TASK,
+      dueDate: null,
+      assigneeWorkspaceUserId: null,
+      createdByWorkspaceUserId: "wu_unknown",
+    });
     const properties = screen.getByRole("region", { name: "Properties" });
     expect(within(properties).getByRole("button", { name: "Due date" })).toHaveTextContent("Not set");
     expect(within(properties).queryByRole("button", { name: "Clear date" })).toBeNull();

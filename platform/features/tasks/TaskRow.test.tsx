@@ -1,12 +1,12 @@
 import { cleanup, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { queryKeys } from "@/app/query-keys";
-import { API, renderInApp } from "./test-fixture";
+import { API, renderInApp } from "@/components/testing/app";
 import type { Task } from "./types";
+import { serviceStandIn } from "@/components/testing/service";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -14,16 +14,10 @@ vi.mock("sonner", () => ({
 }));
 const { TaskRow } = await import("./TaskRow");
 
-const server = setupServer();
-beforeAll(() => server.listen({ onUnhandledRequest: "error" }));
+const server = serviceStandIn();
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const task = (over: Partial<Task>): Task => ({ id: "ts_1", title: "Call Ada", status: "todo", ...over });
 

@@ -1,25 +1,19 @@
-import { cleanup, screen, within } from "@testing-library/react";
+import { screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { preparePopups } from "@/components/ui/select-testing";
+import { describe, expect, it } from "vitest";
 import { TasksPage } from "./TasksPage";
-import { API, renderInApp } from "./test-fixture";
+import { API, renderInApp } from "@/components/testing/app";
+import { serviceStandIn } from "@/components/testing/service";
 
 const asked: URLSearchParams[] = [];
-const server = setupServer();
-beforeAll(() => {
-  preparePopups();
-  server.listen({ onUnhandledRequest: "error" });
+const server = serviceStandIn({
+  popups: true,
+  afterEach: () => {
+    asked.length = 0;
+  },
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-  asked.length = 0;
-});
-afterAll(() => server.close());
 
 function serve(items: unknown[]) {
   server.use(

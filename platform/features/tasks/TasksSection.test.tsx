@@ -1,34 +1,16 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { createRootRoute, createRoute } from "@tanstack/react-router";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { createQueryClient } from "@/app/query-client";
+import { describe, expect, it, vi } from "vitest";
 import { TasksSection } from "./TasksSection";
+import { API, serviceStandIn } from "@/components/testing/service";
+import { renderRoutes } from "@/components/testing/app";
 
 vi.mock("@/app/notify", () => ({ toast: { success: vi.fn(), error: vi.fn() }, failureMessage: String }));
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  server.listen({ onUnhandledRequest: "error" });
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-});
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
+const server = serviceStandIn({ popups: true });
 
 type Linked = "contact" | "opportunity";
 
@@ -63,16 +45,7 @@ function renderSection(linked: Linked, id: string) {
     path: "records/$id",
     component: () => <TasksSection linkedType={linked} linkedId={id} />,
   });
-  const router = createRouter({
-    routeTree: root.addChildren([page]),
-    history: createMemoryHistory({ initialEntries: [`/records/${id}`] }),
-  });
-  render(
-    <QueryClientProvider client={createQueryClient()}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
-  return router;
+  return renderRoutes(root.addChildren([page]), { path: `/records/${id}` }).router;
 }
 
 describe("a record's tasks", () => {

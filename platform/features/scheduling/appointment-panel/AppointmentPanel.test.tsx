@@ -1,22 +1,13 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  Link,
-  Outlet,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { createRootRoute, createRoute, Link, Outlet } from "@tanstack/react-router";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { createQueryClient } from "@/app/query-client";
-import { chooseOption, preparePopups } from "@/components/ui/select-testing";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { chooseOption } from "@/components/ui/select-testing";
 import type { AppointmentPanelRequest } from "./store";
+import { API, serviceStandIn } from "@/components/testing/service";
+import { renderRoutes } from "@/components/testing/app";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -24,20 +15,10 @@ vi.mock("sonner", () => ({
 }));
 const { AppointmentPanel } = await import("./AppointmentPanel");
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  preparePopups();
-  server.listen({ onUnhandledRequest: "error" });
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   toasts.length = 0;
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const question = (identifier: string, label: string, extra: Record<string, unknown> = {}) => ({
   identifier,
@@ -117,12 +98,7 @@ function span(from: number, to: number) {
 function renderPanel(request: AppointmentPanelRequest) {
   const onClose = vi.fn();
   const root = createRootRoute({ component: () => <AppointmentPanel request={request} onClose={onClose} /> });
-  const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: ["/"] }) });
-  render(
-    <QueryClientProvider client={createQueryClient()}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
+  renderRoutes(root);
   return { onClose };
 }
 
@@ -223,14 +199,8 @@ describe("appointment panel", { timeout: 20_000 }, () => {
       path: "/contacts",
       component: () => <h1>Contacts page</h1>,
     });
-    const router = createRouter({
-      routeTree: root.addChildren([createRoute({ getParentRoute: () => root, path: "/" }), contacts]),
-      history: createMemoryHistory({ initialEntries: ["/"] }),
-    });
-    render(
-      <QueryClientProvider client={createQueryClient()}>
-        <RouterProvider router={router} />
-      </QueryClientProvider>,
+    const { router } = renderRoutes(
+      root.addChildren([createRoute({ getParentRoute: () => root, path: "/" }), contacts]),
     );
     await user.type(await screen.findByRole("textbox", { name: "Title" }, { timeout: 5000 }), "Fitting");
 

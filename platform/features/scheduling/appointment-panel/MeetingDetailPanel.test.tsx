@@ -1,14 +1,12 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import { createMemoryHistory, createRootRoute, createRouter, RouterProvider } from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { createRootRoute } from "@tanstack/react-router";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { createQueryClient } from "@/app/query-client";
-import { preparePopups } from "@/components/ui/select-testing";
+import { describe, expect, it, vi } from "vitest";
 import { appointmentPanelStore } from "./store";
+import { API, serviceStandIn } from "@/components/testing/service";
+import { renderRoutes } from "@/components/testing/app";
 
 const toasts: string[] = [];
 vi.mock("sonner", () => ({
@@ -16,18 +14,7 @@ vi.mock("sonner", () => ({
 }));
 const { MeetingDetailPanel } = await import("./MeetingDetailPanel");
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-beforeAll(() => {
-  preparePopups();
-  server.listen({ onUnhandledRequest: "error" });
-});
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-  appointmentPanelStore.close();
-});
-afterAll(() => server.close());
+const server = serviceStandIn({ popups: true, afterEach: () => appointmentPanelStore.close() });
 
 function serve(patches: unknown[]) {
   server.use(
@@ -79,12 +66,7 @@ function serve(patches: unknown[]) {
 
 function renderPanel() {
   const root = createRootRoute({ component: () => <MeetingDetailPanel appointmentId="ap_1" onClose={() => {}} /> });
-  const router = createRouter({ routeTree: root, history: createMemoryHistory({ initialEntries: ["/"] }) });
-  render(
-    <QueryClientProvider client={createQueryClient()}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
+  renderRoutes(root);
 }
 
 describe("appointment detail panel", { timeout: 20_000 }, () => {

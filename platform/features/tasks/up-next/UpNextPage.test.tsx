@@ -1,40 +1,23 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import {
-  createMemoryHistory,
-  createRootRoute,
-  createRoute,
-  createRouter,
-  RouterProvider,
-} from "@tanstack/react-router";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { createRootRoute, createRoute } from "@tanstack/react-router";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { queryKeys } from "@/app/query-keys";
 import { addCalendarDays, todayInZone } from "@/features/tasks/due-date";
-import { API, seededClient } from "@/features/tasks/test-fixture";
+import { API, renderRoutes, seededClient } from "@/components/testing/app";
 import { UpNextPage } from "./UpNextPage";
+import { serviceStandIn } from "@/components/testing/service";
 
 const notices = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("@/app/notify", () => ({ toast: notices, failureMessage: String }));
 
-const server = setupServer();
-beforeAll(() => {
-  server.listen({ onUnhandledRequest: "error" });
-  Element.prototype.scrollIntoView ??= () => {};
-  Element.prototype.hasPointerCapture ??= () => false;
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   notices.success.mockReset();
   notices.error.mockReset();
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const meeting = (id: string, title: string, workspaceUserId: string) => ({
   id,
@@ -87,15 +70,7 @@ function renderAt(path: string, stored: Record<string, unknown>) {
   client.setQueryData(queryKeys.preferences.effective, stored);
   const root = createRootRoute();
   const upNext = createRoute({ getParentRoute: () => root, path: "up-next/$tab", component: UpNextPage });
-  const router = createRouter({
-    routeTree: root.addChildren([upNext]),
-    history: createMemoryHistory({ initialEntries: [path] }),
-  });
-  render(
-    <QueryClientProvider client={client}>
-      <RouterProvider router={router} />
-    </QueryClientProvider>,
-  );
+  renderRoutes(root.addChildren([upNext]), { path: path, client });
 }
 
 describe("Up Next", () => {

@@ -16,15 +16,8 @@ import { Button } from "@/components/ui/button";
 import { ViewBar } from "@/components/view-bar/ViewBar";
 import { ViewSaveControls } from "@/components/view-bar/ViewSaveControls";
 import type { Display, SavedView, ViewTarget } from "@/components/view-bar/views";
-import {
-  canGoNext,
-  canGoPrevious,
-  nextPage,
-  previousPage,
-  withPageSize,
-  type ContactsSearch,
-  type PageInfo,
-} from "@/features/contacts/contacts-list";
+import { canGoNext, canGoPrevious, nextPage, previousPage, type PageInfo } from "@/components/paginator/paging";
+import { withPageSize, type ContactsSearch } from "@/features/contacts/contacts-list";
 
 /** A page's title bar: its name, and its actions at the far end. */
 export function ListPageHeader({
@@ -169,8 +162,8 @@ export function RecordListPaginator<S extends ContactsSearch>({
       hasNextPage={canGoNext(pageInfo)}
       hasPreviousPage={canGoPrevious(pageIndex, pageInfo)}
       isLoading={isLoading}
-      onNextPage={() => pageInfo.after && onNavigate((s) => nextPage(s, pageInfo.after!) as S)}
-      onPreviousPage={() => pageInfo.before && onNavigate((s) => previousPage(s, pageInfo.before!) as S)}
+      onNextPage={() => canGoNext(pageInfo) && onNavigate((s) => nextPage(s, pageInfo) ?? s)}
+      onPreviousPage={() => canGoPrevious(pageIndex, pageInfo) && onNavigate((s) => previousPage(s, pageInfo) ?? s)}
       onPageSizeChange={(size) => onNavigate((s) => withPageSize(s, size) as S)}
     />
   );

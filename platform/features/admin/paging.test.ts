@@ -95,4 +95,10 @@ describe("paging an administration list", () => {
     expect(search).toEqual({ before: "p3_first", limit: undefined, page: 1 });
     expect(listRequest(search)).toEqual({ before: "p3_first", limit: 25 });
   });
+
+  it("keeps only its place in the list when it moves, whatever else the address held", () => {
+    const search = { limit: 50, page: 1, after: "p1_last", detailId: "us_1" } as AdminListSearch;
+    expect(nextPage(search, both)).toEqual({ after: "cur_last", limit: 50, page: 2 });
+    expect(previousPage(search, both)).toEqual({ before: "cur_first", limit: 50, page: 0 });
+  });
 });

@@ -1,6 +1,13 @@
 // The administration lists page by the service's cursors; where the user is lives in the address
 // (after or before, limit and the page index), so a reload or a shared link opens the same page.
 import * as z from "zod/mini";
+import {
+  nextPage as nextCursorPage,
+  previousPage as previousCursorPage,
+  type PageInfo,
+} from "@/components/paginator/paging";
+
+export { canGoNext, canGoPrevious, pageIndexOf, type PageInfo } from "@/components/paginator/paging";
 
 export const DEFAULT_PAGE_SIZE = 25;
 /** The service answers at most this many rows a page. */
@@ -11,13 +18,6 @@ export interface AdminListSearch {
   before?: string;
   limit?: number;
   page?: number;
-}
-
-export interface PageInfo {
-  after?: string | null;
-  before?: string | null;
-  hasNextPage?: boolean;
-  hasPreviousPage?: boolean;
 }
 
 export interface ListPage<Row> {
@@ -37,12 +37,6 @@ export const adminListSearch = z.object({
   page: opt(z.coerce.number().check(z.refine(Number.isFinite))),
 });
 
-/** The page index: the page parameter rounded down, never below 0. */
-export function pageIndexOf(search: AdminListSearch): number {
-  const page = Number(search.page);
-  return Number.isFinite(page) ? Math.max(0, Math.floor(page)) : 0;
-}
-
 export const pageSizeOf = (search: AdminListSearch): number => search.limit ?? DEFAULT_PAGE_SIZE;
 
 /** What the service is asked for: the cursor (one of them at most) and the page size. */
@@ -53,25 +47,16 @@ export function listRequest(search: AdminListSearch): { after?: string; before?:
   return request;
 }
 
-/** A next page needs the service to report one and give its cursor. */
-export const canGoNext = (info: PageInfo | null | undefined): boolean => !!info?.hasNextPage && !!info.after;
-
-/** A previous page is offered only past the first page, and only when the service reports one with its cursor. */
-export const canGoPrevious = (pageIndex: number, info: PageInfo | null | undefined): boolean =>
-  pageIndex > 0 && !!info?.hasPreviousPage && !!info.before;
+// An administration list's address is its place in the list and nothing else.
+const placeOf = ({ after, before, limit, page }: AdminListSearch): AdminListSearch => ({ after, before, limit, page });
 
 /** The address of the next page, or null when there is none to go to. */
-export function nextPage(search: AdminListSearch, info: PageInfo | null | undefined): AdminListSearch | null {
-  if (!canGoNext(info)) return null;
-  return { after: info!.after!, limit: search.limit, page: pageIndexOf(search) + 1 };
-}
+export const nextPage = (search: AdminListSearch, info: PageInfo | null | undefined): AdminListSearch | null =>
+  nextCursorPage(placeOf(search), info);
 
 /** The address of the previous page, or null when there is none to go to. */
-export function previousPage(search: AdminListSearch, info: PageInfo | null | undefined): AdminListSearch | null {
-  const index = pageIndexOf(search);
-  if (!canGoPrevious(index, info)) return null;
-  return { before: info!.before!, limit: search.limit, page: index - 1 };
-}
+export const previousPage = (search: AdminListSearch, info: PageInfo | null | undefined): AdminListSearch | null =>
+  previousCursorPage(placeOf(search), info);
 
 /** A new page size starts again from the first page; anything else leaves the address alone. */
 export function withPageSize(search: AdminListSearch, size: number): AdminListSearch | null {

@@ -1,12 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { canGoNext, canGoPrevious, nextPage, previousPage } from "@/components/paginator/paging";
 import {
-  canGoNext,
-  canGoPrevious,
   cleared,
   contactCountQuery,
   contactListQuery,
-  nextPage,
-  previousPage,
   withFilters,
   withLogic,
   withPageSize,
@@ -19,10 +16,11 @@ const tier = { facetDefinitionId: "fd_tier", operator: "eq" as const, value: "go
 describe("cursor paging of the contacts list", () => {
   it("forwards twice and back once asks for the page before the one shown", () => {
     let search: ContactsSearch = { limit: 25 };
-    search = nextPage(search, "cur_a1");
-    search = nextPage(search, "cur_a2");
-    expect(search).toMatchObject({ after: "cur_a2", before: undefined, page: 2 });
-    search = previousPage(search, "cur_b2");
+    const both = { hasNextPage: true, hasPreviousPage: true, before: "cur_b1" };
+    search = nextPage(search, { ...both, after: "cur_a1" })!;
+    search = nextPage({ ...search, facetFilters: [tier] }, { ...both, after: "cur_a2" })!;
+    expect(search).toMatchObject({ after: "cur_a2", before: undefined, page: 2, facetFilters: [tier] });
+    search = previousPage({ ...search, facetFilters: undefined }, { ...both, before: "cur_b2" })!;
     expect(search).toEqual({ limit: 25, after: undefined, before: "cur_b2", page: 1 });
     expect(contactListQuery(search)).toEqual({ before: "cur_b2", after: undefined, limit: 25 });
   });

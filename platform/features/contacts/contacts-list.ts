@@ -68,35 +68,7 @@ export const withView = (
 /** "Clear" keeps the active view's id. */
 export const cleared = (s: ContactsSearch): ContactsSearch => ({ limit: s.limit, viewId: s.viewId });
 
-export const nextPage = (s: ContactsSearch, after: string): ContactsSearch => ({
-  ...s,
-  after,
-  before: undefined,
-  page: (s.page ?? 0) + 1,
-});
-
-export const previousPage = (s: ContactsSearch, before: string): ContactsSearch => ({
-  ...s,
-  before,
-  after: undefined,
-  page: Math.max(0, (s.page ?? 0) - 1),
-});
-
 export const withPageSize = (s: ContactsSearch, limit: number): ContactsSearch => ({ ...firstPage(s), limit });
-
-export interface PageInfo {
-  after?: string | null;
-  before?: string | null;
-  hasNextPage?: boolean;
-  hasPreviousPage?: boolean;
-}
-
-/** A next page needs the service to report one and its cursor. */
-export const canGoNext = (info: PageInfo): boolean => !!info.hasNextPage && !!info.after;
-
-/** A previous page is offered only past the first page, whatever the service reports. */
-export const canGoPrevious = (page: number, info: PageInfo): boolean =>
-  page > 0 && !!info.hasPreviousPage && !!info.before;
 
 /** The field definitions as the filter bar takes them. */
 export const toFilterFields = (definitions: readonly FacetDefinition[]): FilterFieldDefinition[] =>

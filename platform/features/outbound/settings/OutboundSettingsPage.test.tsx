@@ -1,34 +1,23 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
-import { setupServer } from "msw/node";
 import "@testing-library/jest-dom/vitest";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "@/app/query-client";
-import { chooseOption, preparePopups } from "@/components/ui/select-testing";
+import { chooseOption } from "@/components/ui/select-testing";
 import type { Outbound, OutboundStatus } from "@/features/outbound/types";
 import { OutboundSettingsPage } from "./OutboundSettingsPage";
+import { API, serviceStandIn } from "@/components/testing/service";
 
 const notices = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn() }));
 vi.mock("@/app/notify", () => ({ toast: notices }));
 
-const API = "http://127.0.0.1:4100";
-const server = setupServer();
-
-beforeAll(() => {
-  preparePopups();
-  server.listen({ onUnhandledRequest: "error" });
-});
+const server = serviceStandIn({ popups: true });
 beforeEach(() => {
   notices.success.mockReset();
   notices.error.mockReset();
 });
-afterEach(() => {
-  cleanup();
-  server.resetHandlers();
-});
-afterAll(() => server.close());
 
 const CREATOR = { id: "wu_creator", userId: "usr_creator", displayName: "Dana Demo", email: "demo@example.com" };
 const OTHER = { id: "wu_other", userId: "usr_other", displayName: "Milo", email: "member@example.com" };

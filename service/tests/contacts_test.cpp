@@ -129,7 +129,7 @@ struct ContactStore : ::testing::Test {
                                 {"role", "contact"},
                                 {"sequence", 1}});
     put("task", {{"title", "Send Bianca the exercise sheet"}, {"status", "todo"}, {"linkedContactId", contact}});
-    put("task", {{"title", "Old finished task"}, {"status", "done"}, {"linkedContactId", contact}});
+    put("task", {{"title", "Old finished task"}, {"status", "completed"}, {"linkedContactId", contact}});
     published.clear();
   }
 };

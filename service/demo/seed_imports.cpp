@@ -22,7 +22,7 @@ constexpr int64_t kDay = 24LL * 3600 * 1000;
 const char* kTradeShow =
     "First Name,Last Name,E-mail,Phone,Type\n"
     "Nadia,Petrov,nadia.petrov@example.com,(512) 555-0161,Lead\n"
-    "Samuel,Okoye,samuel.okoye@example.com,512-555-0163,Lead\n"
+    "Samuel,Okoye,samuel.okoye@example.com,512-555-0164,Lead\n"
     "Avery,Collins,avery.collins@example.com,,Customer\n"
     "Hugo,Lambert,hugo.lambert@,(512) 555-0165,Lead\n"
     "Chloe,Ward,chloe.ward@example.org,+1 512 555 0166,lead\n"

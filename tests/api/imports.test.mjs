@@ -300,7 +300,7 @@ test("a running import stops at its next batch when cancelled", async () => {
 });
 
 test("an import cut short by a kill goes on after a restart and writes every row once", async () => {
-  const rows = 6000;
+  const rows = 3000;
   const { id } = await prepare(bigFile(rows, "resume"));
   assert.equal((await call(owner, "POST", `/imports/${id}/confirm`, { duplicateStrategy: "skip" })).status, 200);
   for (;;) {

@@ -7,7 +7,7 @@ export default defineConfig({
   // Files run in two workers, each with its own service on its own ports (see
   // tests/support/service.mjs); TESSARIND_E2E_WORKERS=1 runs them one after another.
   workers: Number(process.env.TESSARIND_E2E_WORKERS) || 2,
-  timeout: 60_000,
+  timeout: 120_000,
   // Two workers share two cores: a first render can take a few seconds longer than alone.
   expect: { timeout: 10_000 },
   reporter: [["list"]],

@@ -12,6 +12,8 @@ import {
   type StoredFilter,
 } from "@/components/filter-bar";
 import { TessarindPaginator } from "@/components/paginator/TessarindPaginator";
+import { QueryErrorState } from "@/components/query-error-state";
+import { TessarindTablePlain, type TessarindTableProps } from "@/components/table/TessarindTable";
 import { Button } from "@/components/ui/button";
 import { ViewBar } from "@/components/view-bar/ViewBar";
 import { ViewSaveControls } from "@/components/view-bar/ViewSaveControls";
@@ -165,6 +167,55 @@ export function RecordListPaginator<S extends ContactsSearch>({
       onNextPage={() => canGoNext(pageInfo) && onNavigate((s) => nextPage(s, pageInfo) ?? s)}
       onPreviousPage={() => canGoPrevious(pageIndex, pageInfo) && onNavigate((s) => previousPage(s, pageInfo) ?? s)}
       onPageSizeChange={(size) => onNavigate((s) => withPageSize(s, size) as S)}
+    />
+  );
+}
+
+/** A record list's table page: the failure state, or the rows with the paginator under them. */
+export function RecordListTable<T extends { id: string }, S extends ContactsSearch>({
+  list,
+  rows,
+  columns,
+  loading,
+  emptyText,
+  onOpen,
+  search,
+  pageInfo,
+  total,
+  onNavigate,
+}: {
+  list: { isError: boolean; error: unknown; isFetching: boolean; refetch: () => unknown };
+  rows: T[];
+  columns: TessarindTableProps<T>["columns"];
+  loading: boolean;
+  emptyText: string;
+  onOpen: (id: string) => void;
+  search: S;
+  pageInfo: PageInfo;
+  total: number;
+  onNavigate: (next: (previous: S) => S) => void;
+}) {
+  if (list.isError)
+    return <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />;
+  return (
+    <TessarindTablePlain
+      className="min-h-0 flex-1"
+      data={rows}
+      columns={columns}
+      getRowId={(row) => row.id}
+      isLoading={loading}
+      enableSorting={false}
+      emptyText={emptyText}
+      onRowClick={(row) => onOpen(row.id)}
+      footer={
+        <RecordListPaginator
+          search={search}
+          pageInfo={pageInfo}
+          total={total}
+          isLoading={list.isFetching}
+          onNavigate={onNavigate}
+        />
+      }
     />
   );
 }

@@ -5,10 +5,8 @@ import { Upload } from "lucide-react";
 import { queries } from "@/app/queries";
 import { DisplayMenu, type BuiltInColumn } from "@/components/display-menu/DisplayMenu";
 import type { FilterLogic, StoredFilter } from "@/components/filter-bar";
-import { QueryErrorState } from "@/components/query-error-state";
-import { RecordListPage, RecordListPaginator } from "@/components/record-page/RecordListPage";
+import { RecordListPage, RecordListTable } from "@/components/record-page/RecordListPage";
 import { columnsFromDisplay, type BuiltInColumns } from "@/components/table/columns";
-import { TessarindTablePlain } from "@/components/table/TessarindTable";
 import { buttonVariants } from "@/components/ui/button";
 import { DEFAULT_DISPLAYS, type Display, type SavedView } from "@/components/view-bar/views";
 import { useFacetDefinitions } from "@/features/facets/hooks";
@@ -146,29 +144,27 @@ export function ContactsPage() {
         />
       }
     >
-      {list.isError ? (
-        <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
-      ) : (
-        <TessarindTablePlain
-          className="min-h-0 flex-1"
-          data={page?.items ?? []}
-          columns={columns}
-          getRowId={(row) => row.id}
-          isLoading={list.isPending || definitions.isPending}
-          enableSorting={false}
-          emptyText="No contacts yet. Add a contact to get started."
-          onRowClick={(row) => openPanel(row.id)}
-          footer={
-            <RecordListPaginator
-              search={search}
-              pageInfo={pageInfo}
-              total={Number((count.data as { count?: number } | null)?.count ?? 0)}
-              isLoading={list.isFetching}
-              onNavigate={setSearch}
-            />
-          }
-        />
-      )}
+      <RecordListTable
+        list={list}
+
+        rows={page?.items ?? []}
+
+        columns={columns}
+
+        loading={list.isPending || definitions.isPending}
+
+        emptyText="No contacts yet. Add a contact to get started."
+
+        onOpen={openPanel}
+
+        search={search}
+
+        pageInfo={pageInfo}
+
+        total={Number((count.data as { count?: number } | null)?.count ?? 0)}
+
+        onNavigate={setSearch}
+      />
     </RecordListPage>
   );
 }

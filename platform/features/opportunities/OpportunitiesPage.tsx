@@ -6,10 +6,8 @@ import { DisplayMenu, type BuiltInColumn } from "@/components/display-menu/Displ
 import { ReferenceLink } from "@/components/facet-value/ReferenceLink";
 import { OptionBadge } from "@/components/facet-value/OptionBadge";
 import type { FilterLogic, StoredFilter } from "@/components/filter-bar";
-import { QueryErrorState } from "@/components/query-error-state";
-import { RecordListPage, RecordListPaginator } from "@/components/record-page/RecordListPage";
+import { RecordListPage, RecordListTable } from "@/components/record-page/RecordListPage";
 import { columnsFromDisplay, type BuiltInColumns } from "@/components/table/columns";
-import { TessarindTablePlain } from "@/components/table/TessarindTable";
 import { DEFAULT_DISPLAYS, type Display, type SavedView } from "@/components/view-bar/views";
 import { toFilterFields, withFilters, withLogic } from "@/features/contacts/contacts-list";
 import { useFacetDefinitions } from "@/features/facets/hooks";
@@ -192,27 +190,18 @@ export function OpportunitiesPage() {
     >
       {layout === "board" ? (
         <OpportunityBoard search={search} onOpen={openPanel} />
-      ) : list.isError ? (
-        <QueryErrorState error={list.error} onRetry={() => void list.refetch()} retrying={list.isFetching} />
       ) : (
-        <TessarindTablePlain
-          className="min-h-0 flex-1"
-          data={page?.items ?? []}
+        <RecordListTable
+          list={list}
+          rows={page?.items ?? []}
           columns={columns}
-          getRowId={(row) => row.id}
-          isLoading={list.isPending || definitions.isPending}
-          enableSorting={false}
+          loading={list.isPending || definitions.isPending}
           emptyText="No opportunities yet. Create an opportunity to get started."
-          onRowClick={(row) => openPanel(row.id)}
-          footer={
-            <RecordListPaginator
-              search={search}
-              pageInfo={pageInfo}
-              total={Number((count.data as { count?: number } | null)?.count ?? 0)}
-              isLoading={list.isFetching}
-              onNavigate={setSearch}
-            />
-          }
+          onOpen={openPanel}
+          search={search}
+          pageInfo={pageInfo}
+          total={Number((count.data as { count?: number } | null)?.count ?? 0)}
+          onNavigate={setSearch}
         />
       )}
     </RecordListPage>

@@ -33,6 +33,18 @@ EMAIL = "demo@example.com"
 MEMORY_RATIO_TARGET, NEW_STORE_TARGET_S, EXISTING_STORE_TARGET_S = 1.5, 3.0, 1.5
 
 
+PROBE = """
+(function probe() {
+  var t = globalThis.__TESSARIND_STORE__ && globalThis.__TESSARIND_STORE__.timings;
+  if (!t || t.schema === undefined) return setTimeout(probe, 50);
+  var asked = performance.getEntriesByType("resource").find(function (e) { return e.name.indexOf("/auth/get-session") >= 0; });
+  var from = asked ? asked.startTime : 0, q = [];
+  Object.keys(t).sort(function (a, b) { return t[a] - t[b]; }).forEach(function (k) { q.push(k + "=" + Math.round(t[k] - from)); });
+  fetch("API/bench/store-steps?" + q.join("&"), { mode: "no-cors" }).catch(function () {});
+})();
+"""
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -91,6 +103,12 @@ class Service:
         self.data = os.path.join(home, "service")
         ui = os.path.join(home, "ui")
         shutil.copytree(DIST, ui)
+        # The store's steps, told to the service's request log once the schema is current:
+        # milliseconds after the page asked for its session.
+        with open(os.path.join(ui, "index.html"), encoding="utf-8") as f:
+            page = f.read()
+        with open(os.path.join(ui, "index.html"), "w", encoding="utf-8") as f:
+            f.write(page.replace("<head>", "<head><script>%s</script>" % PROBE.replace("API", "http://127.0.0.1:4100"), 1))
         for folder, _, files in os.walk(ui):
             for name in files:
                 if name.endswith((".js", ".html")):
@@ -254,6 +272,11 @@ def one_run(n):
         shell = subprocess.Popen([SHELL], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         i, asked_at = service.wait_line(r"GET /auth/get-session", after=seen)
         _, resumed_at = service.wait_line(r"GET /sync\?cursor=", after=i)
+        try:
+            steps = service.lines[service.wait_line(r"/bench/store-steps", after=i, timeout=10)[0]][1]
+            steps = steps.split("?", 1)[1].split()[0].replace("=", " ").replace("&", ", ")
+        except RuntimeError:
+            steps = "not told"
         existing = settled_pss(shell.pid)
     finally:
         if shell and shell.poll() is None:
@@ -268,6 +291,7 @@ def one_run(n):
     print("  signed in, store filled %s" % fmt(signed_in))
     print("  ratio %.2f (target at most %.1f)" % (ratio, MEMORY_RATIO_TARGET))
     print("  existing store, after a restart %s" % fmt(existing))
+    print("  existing store's steps, ms after the page asked for the session: %s" % steps)
     print("  new store ready %.2f s after sign-in (target %.1f s); existing store %.2f s after the page asked for the session (target %.1f s)"
           % (new_s, NEW_STORE_TARGET_S, existing_s, EXISTING_STORE_TARGET_S))
     sys.stdout.flush()

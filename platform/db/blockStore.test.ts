@@ -8,6 +8,7 @@ import {
   blockStoreExists,
   BlockStoreFS,
   planFlush,
+  readAhead,
   storageFor,
   touchedBlocks,
   type FileRecord,
@@ -110,5 +111,33 @@ describe("a store kept in IndexedDB blocks", () => {
     );
     expect(rows[0]).toEqual({ n: 2000, body: "changed" });
     await again.close();
+  }, 120_000);
+});
+
+describe("a directory read ahead of the opening", () => {
+  it("is used when nothing was flushed since, and read again when another engine wrote after it", async () => {
+    const name = `ahead-${Math.random().toString(36).slice(2)}`;
+    expect(await readAhead(name)).toBeNull();
+    const count = async (early: ReturnType<typeof readAhead>) => {
+      const pg = await PGlite.create({ fs: new BlockStoreFS(name, undefined, early) });
+      const { rows } = await pg.query<{ n: number }>(`SELECT count(*)::int AS n FROM t`);
+      await pg.close();
+      return rows[0]!.n;
+    };
+    const first = await PGlite.create({ fs: new BlockStoreFS(name) });
+    await first.exec(`CREATE TABLE t (id int PRIMARY KEY); INSERT INTO t SELECT generate_series(1, 10)`);
+    await first.close();
+
+    const current = await readAhead(name);
+    expect(await count(Promise.resolve(current))).toBe(10);
+    // Handed to the engine rather than read twice.
+    expect(current!.entries).toEqual([]);
+
+    const stale = await readAhead(name);
+    const writer = await PGlite.create({ fs: new BlockStoreFS(name) });
+    await writer.exec(`INSERT INTO t SELECT generate_series(11, 25)`);
+    await writer.close();
+    expect(await count(Promise.resolve(stale))).toBe(25);
+    expect(stale!.entries).not.toEqual([]);
   }, 120_000);
 });

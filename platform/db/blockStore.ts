@@ -22,6 +22,14 @@ const BLOCKS = "blocks";
 /** What the files store holds per path. */
 export type FileRecord = { kind: "dir" } | { kind: "file"; size: number; mtime: number };
 type BlockKey = [path: string, index: number];
+/**
+ * Kept beside the files (no path starts with "#"): a fresh id with every flush, so a copy of
+ * the directory read earlier is known to be current when the id has not changed since.
+ */
+const FLUSH_KEY = "#flush";
+type FlushMark = { kind: "flush"; id: string };
+const flushId = () =>
+  typeof crypto?.randomUUID === "function" ? crypto.randomUUID() : `${Date.now()}-${Math.random()}`;
 
 export const blockDatabaseName = (name: string) => `tessarind-blocks/${name}`;
 
@@ -151,6 +159,48 @@ export async function blockStoreExists(name: string): Promise<boolean> {
 }
 
 /** Every key of one path's blocks, or of everything under a directory. */
+/** The stored directory as read in one transaction, with the id of the flush it ends with. */
+export interface StoredDirectory {
+  flush: string | undefined;
+  entries: StorageEntry[];
+}
+
+/**
+ * Reads the whole stored directory. Safe before this worker holds the store's lock: the
+ * reading is one transaction, so it sees whole flushes only, and its flush id tells the
+ * opening whether another window wrote since.
+ */
+export async function readStoredDirectory(db: IDBDatabase): Promise<StoredDirectory> {
+  const tx = db.transaction([FILES, BLOCKS], "readonly");
+  const files = tx.objectStore(FILES);
+  const blocks = tx.objectStore(BLOCKS);
+  const [mark, fileKeys, fileValues, blockKeys, blockValues] = await Promise.all([
+    request(files.get(FLUSH_KEY)) as Promise<FlushMark | undefined>,
+    request(files.getAllKeys()),
+    request(files.getAll()),
+    request(blocks.getAllKeys()),
+    request(blocks.getAll()),
+  ]);
+  const entries = assembleEntries(
+    fileKeys.map((key, i) => [key as string, fileValues[i] as FileRecord]),
+    blockKeys.map((key, i) => [key as BlockKey, blockValues[i] as Uint8Array]),
+  );
+  // Only the assembled files are kept: the engine owns their bytes from here.
+  blockValues.length = 0;
+  return { flush: mark?.id, entries };
+}
+
+/** Reads a store's directory ahead of its opening, or answers nothing when there is none. */
+export async function readAhead(name: string): Promise<StoredDirectory | null> {
+  if (!(await blockStoreExists(name))) return null;
+  const db = await openBlockDatabase(name);
+  try {
+    return await readStoredDirectory(db);
+  } finally {
+    db.close();
+  }
+}
+
 const underPath = (path: string): IDBKeyRange[] => [
   IDBKeyRange.bound([path, 0], [path, Infinity]),
   IDBKeyRange.bound([path + "/"], [path + "/\uffff"]),
@@ -158,32 +208,34 @@ const underPath = (path: string): IDBKeyRange[] => [
 
 export class BlockStoreBackend implements StorageBackend {
   #db: IDBDatabase | null = null;
+  #early: Promise<StoredDirectory | null> | null;
   /** The file's current bytes, from the engine's in-memory file system. */
   contents: (path: string) => Uint8Array | null = () => null;
 
-  constructor(readonly name: string) {}
+  /** `early`: the directory read while the engine compiled, used if nothing was flushed since. */
+  constructor(
+    readonly name: string,
+    early?: Promise<StoredDirectory | null>,
+  ) {
+    this.#early = early ?? null;
+  }
 
   async init() {
     this.#db = await openBlockDatabase(this.name);
   }
 
   async *load(): AsyncIterable<StorageEntry> {
-    const tx = this.#db!.transaction([FILES, BLOCKS], "readonly");
-    const files = tx.objectStore(FILES);
-    const blocks = tx.objectStore(BLOCKS);
-    const [fileKeys, fileValues, blockKeys, blockValues] = await Promise.all([
-      request(files.getAllKeys()),
-      request(files.getAll()),
-      request(blocks.getAllKeys()),
-      request(blocks.getAll()),
-    ]);
-    const entries = assembleEntries(
-      fileKeys.map((key, i) => [key as string, fileValues[i] as FileRecord]),
-      blockKeys.map((key, i) => [key as BlockKey, blockValues[i] as Uint8Array]),
-    );
-    // Only the assembled files are kept: the engine owns their bytes from here.
-    blockValues.length = 0;
-    yield* entries;
+    const early = await this.#early?.catch(() => null);
+    this.#early = null;
+    if (early) {
+      const mark = (await request(this.#db!.transaction(FILES, "readonly").objectStore(FILES).get(FLUSH_KEY))) as
+        FlushMark | undefined;
+      if (mark?.id === early.flush) {
+        yield* early.entries.splice(0);
+        return;
+      }
+    }
+    yield* (await readStoredDirectory(this.#db!)).entries;
   }
 
   async apply(changes: ChangeSet) {
@@ -201,6 +253,7 @@ export class BlockStoreBackend implements StorageBackend {
       blocks.delete(IDBKeyRange.bound([path, fromBlock], [path, Infinity]));
     for (const [path, record] of plan.files) files.put(record, path);
     for (const [key, block] of plan.blocks) blocks.put(block, key);
+    files.put({ kind: "flush", id: flushId() } satisfies FlushMark, FLUSH_KEY);
     await done;
   }
 
@@ -215,8 +268,9 @@ export class BlockStoreFS extends MemfsFrontendFS {
   constructor(
     name: string,
     private readonly timing?: (step: "filesReading" | "filesLoaded") => void,
+    early?: Promise<StoredDirectory | null>,
   ) {
-    const backend = new BlockStoreBackend(name);
+    const backend = new BlockStoreBackend(name, early);
     super(backend);
     backend.contents = (path) => {
       const fs = (this.pg as PGlite | undefined)?.Module.FS;

@@ -6,7 +6,7 @@ import fsBundleUrl from "@electric-sql/pglite/pglite.data?url";
 import wasmUrl from "@electric-sql/pglite/pglite.wasm?url";
 import { worker } from "@electric-sql/pglite/worker";
 import { runBatch, type BatchRequest } from "./apply";
-import { BlockStoreFS, blockStoreExists, storageFor } from "./blockStore";
+import { BlockStoreFS, blockStoreExists, readAhead, storageFor, type StoredDirectory } from "./blockStore";
 import { checkpointDue } from "./checkpoint";
 import { engineStartParams } from "./engineOptions";
 import { untilStoreFilesFree } from "./storeFiles";
@@ -57,9 +57,14 @@ const getOpfs = () => (opfsModule ??= import("@electric-sql/pglite/opfs-ahp"));
 
 /**
  * The prebuilt data directory fetched while the page booted, for the store the page
- * expected (none: it did not know which, and no store was opened in this profile yet).
+ * expected (none: it did not know which, and no store was opened in this profile yet), or
+ * that store's own directory read from IndexedDB blocks while the engine compiles.
  */
-let early: { name: string | null; seed: Promise<File | undefined> } | null = null;
+let early: {
+  name: string | null;
+  seed: Promise<File | undefined>;
+  directory: Promise<StoredDirectory | null> | null;
+} | null = null;
 
 /** Where this worker tries the store first. */
 const firstStorage = (meta: StoreMeta) =>
@@ -75,10 +80,29 @@ function prewarm(meta: StoreMeta) {
   getParts();
   if (firstStorage(meta) === "opfs") getOpfs().catch(() => {});
   const name = meta.workspaceId ? storeName(meta.workspaceId) : null;
+  if (name && firstStorage(meta) === "blocks") {
+    // Read before this worker holds the store: the opening checks that nothing was written since.
+    const directory = readDirectory(name);
+    early = { name, directory, seed: directory.then((found) => (found ? undefined : seedFile(meta.seedUrl))) };
+    return;
+  }
   const seed = name
     ? storeExists(name, meta).then((found) => (found ? undefined : seedFile(meta.seedUrl)))
     : seedFile(meta.seedUrl);
-  early = { name, seed };
+  early = { name, seed, directory: null };
+}
+
+const readDirectory = (name: string) =>
+  readAhead(name).then((directory) => {
+    if (directory) timing("directoryRead");
+    return directory;
+  });
+
+/** The stored directory read early if it was that store's, else a reading started now. */
+function takeDirectory(name: string): Promise<StoredDirectory | null> {
+  const directory = early?.name === name ? early.directory : null;
+  if (early) early.directory = null;
+  return directory ?? readDirectory(name);
 }
 
 /** The data directory for a new store, the one fetched early if it was meant for it. */
@@ -156,7 +180,12 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
       // No usable origin-private file system here: IndexedDB serves as well.
     }
   }
-  const pg = new PGlite({ ...(await options(blockStoreExists(name))), fs: new BlockStoreFS(name, timing) });
+  // The stored files are read while the engine compiles, not after it has started.
+  const directory = takeDirectory(name);
+  const pg = new PGlite({
+    ...(await options(directory.then((found) => found !== null))),
+    fs: new BlockStoreFS(name, timing, directory),
+  });
   await pg.waitReady;
   dropOldStore(name);
   return pg;

@@ -49,7 +49,7 @@ test("a note joins the contact's feed on a row of its own, and an edited field r
   const { id } = await contactNamed(owner, "Greta");
   await page.goto(`/contacts/${id}`);
   const activity = page.getByRole("region", { name: "Activity" });
-  const groups = activity.getByTestId("activity-group");
+  const groups = activity.getByRole("list", { name: "Activity feed" }).getByRole("listitem");
   await expect(groups).toHaveCount(1);
   await expect(groups.first(), "creation and the first name in one minute").toContainText("made 2 changes");
 
@@ -78,8 +78,7 @@ test("another member's assignment reaches the owner's bell, opens the contact, a
 
   await page.goto("/contacts");
   const bell = page.getByRole("navigation").getByRole("button", { name: /^Notifications/ });
-  const badge = page.getByTestId("notifications-badge");
-  await expect(badge).toBeVisible();
+  await expect(bell).toHaveAccessibleName(/^Notifications, [1-9]\d* unread$/);
   await bell.click();
   const popover = page.getByRole("dialog", { name: "Notifications" });
   const entry = popover.getByRole("link", { name: /Contact assigned to you Hedda/ });
@@ -87,11 +86,11 @@ test("another member's assignment reaches the owner's bell, opens the contact, a
   await entry.click();
   await expect(page).toHaveURL(new RegExp(`/contacts/${id}$`));
   await expect(popover, "an entry with a link closes the popover").toBeHidden();
-  await expect(page.getByTestId("contact-label")).toHaveText("Hedda");
+  await expect(page.getByRole("heading", { level: 1 })).toHaveText("Hedda");
 
   await bell.click();
   await popover.getByRole("button", { name: "Mark all as read" }).click();
-  await expect(badge).toBeHidden();
+  await expect(bell).toHaveAccessibleName("Notifications");
   await expect(popover.getByRole("button", { name: "Mark all as read" })).toBeHidden();
   expect((await owner("GET", "/notifications/unread-count")).count).toBe(0);
 });

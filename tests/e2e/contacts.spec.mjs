@@ -19,6 +19,8 @@ async function fieldIds(service) {
 }
 const totalContacts = async (service) => (await api(service, "GET", "/contacts/count")).count;
 const rows = (page) => page.locator("tbody tr[data-row-id]");
+// "Showing 1-25 of 80" under the table.
+const paginatorText = (page) => page.getByRole("navigation", { name: "Pagination" }).getByRole("status");
 
 test.beforeEach(async ({ context, service }) => {
   await signInWithCookie(context, service, "demo@example.com");
@@ -57,8 +59,8 @@ test("a contact is created with a first name and a phone, listed by its name, an
 
   await row.click();
   await expect(page).toHaveURL(new RegExp(`detailId=${contactId}`));
-  const panel = page.getByTestId("contact-detail-panel");
-  await expect(panel.getByTestId("contact-panel-label")).toHaveText("Renata Okoye");
+  const panel = page.getByRole("complementary", { name: "Detail panel" });
+  await expect(panel.getByRole("heading", { level: 3 }).first()).toHaveText("Renata Okoye");
   await expect(panel.getByText("No summary")).toBeVisible();
   await expect(panel.getByRole("region", { name: "Properties" }).getByLabel("Phone")).toHaveValue("(512) 555-0177");
   await expect(rows(page).first(), "the list stays beside the panel").toBeVisible();
@@ -77,7 +79,7 @@ test("a contact is created with a first name and a phone, listed by its name, an
   );
 
   await page.goto("/contacts?detailObject=contact&detailId=ct_missing");
-  await expect(page.getByTestId("contact-detail-panel").getByText("Contact not found")).toBeVisible();
+  await expect(page.getByRole("complementary", { name: "Detail panel" }).getByText("Contact not found")).toBeVisible();
 });
 
 test("properties edited inline on the contact page are there after a reload", async ({ page, service }) => {
@@ -90,7 +92,7 @@ test("properties edited inline on the contact page are there after a reload", as
   });
   await page.goto(`/contacts/${id}`);
   const properties = page.getByRole("region", { name: "Properties" });
-  await expect(page.getByTestId("contact-label")).toHaveText("Inés");
+  await expect(page.getByRole("heading", { level: 1 })).toHaveText("Inés");
 
   const saved = () => page.waitForResponse((r) => r.url().endsWith("/facets/values/batch") && r.ok());
   let batch = saved();
@@ -101,10 +103,10 @@ test("properties edited inline on the contact page are there after a reload", as
   await properties.getByLabel("Company").fill("Ibarra Ceramics");
   await properties.getByLabel("Email").click();
   await batch;
-  await expect(page.getByTestId("contact-label")).toHaveText("Inés Ibarra");
+  await expect(page.getByRole("heading", { level: 1 })).toHaveText("Inés Ibarra");
 
   await page.reload();
-  await expect(page.getByTestId("contact-label")).toHaveText("Inés Ibarra");
+  await expect(page.getByRole("heading", { level: 1 })).toHaveText("Inés Ibarra");
   await expect(properties.getByLabel("Last Name")).toHaveValue("Ibarra");
   await expect(properties.getByLabel("Company")).toHaveValue("Ibarra Ceramics");
   await expect(properties.getByText("Dana Demo").first(), "created by the signed-in member").toBeVisible();
@@ -128,11 +130,11 @@ test('the list filtered by "Type" is "Customer" counts what the filter leaves, a
   await page.getByRole("button", { name: "Filter", exact: true }).click();
   await page.getByRole("menuitem", { name: "Type" }).click();
   await page.getByRole("option", { name: /Customer/ }).click();
-  await expect(page.getByTestId("filter-pill")).toContainText("Customer");
+  await expect(page.getByRole("group", { name: "Type filter" })).toContainText("Customer");
   await expect(page).toHaveURL(/facetFilters=/);
   await expect(rows(page)).toHaveCount(customers);
   for (const label of await rows(page).allTextContents()) expect(label).not.toContain("Lead");
-  await expect(page.getByTestId("paginator-text")).toHaveText(`Showing 1-${customers} of ${customers}`);
+  await expect(paginatorText(page)).toHaveText(`Showing 1-${customers} of ${customers}`);
 
   await page.getByRole("button", { name: "Save", exact: true }).click();
   const naming = page.getByRole("dialog", { name: "Save as View" });
@@ -144,13 +146,13 @@ test('the list filtered by "Type" is "Customer" counts what the filter leaves, a
   await expect(page).toHaveURL(/viewId=/);
 
   await views.getByRole("button", { name: "All Contacts" }).click();
-  await expect(page.getByTestId("filter-pill")).toHaveCount(0);
-  await expect(page.getByTestId("paginator-text")).toHaveText(`Showing 1-${Math.min(25, total)} of ${total}`);
+  await expect(page.getByRole("group", { name: / filter$/ })).toHaveCount(0);
+  await expect(paginatorText(page)).toHaveText(`Showing 1-${Math.min(25, total)} of ${total}`);
   await expect(rows(page)).toHaveCount(Math.min(25, total));
 
   await page.reload();
   await page.getByRole("toolbar", { name: "Views" }).getByRole("button", { name: "Customers" }).click();
-  await expect(page.getByTestId("filter-pill")).toContainText("Customer");
+  await expect(page.getByRole("group", { name: "Type filter" })).toContainText("Customer");
   await expect(rows(page)).toHaveCount(customers);
 });
 
@@ -167,7 +169,7 @@ test("pages of 25 go forwards and back by button and by arrow key", async ({ pag
   const last = Math.min(all, 75);
 
   await page.goto("/contacts");
-  const text = page.getByTestId("paginator-text");
+  const text = paginatorText(page);
   const previous = page.getByRole("button", { name: "Go to previous page" });
   const next = page.getByRole("button", { name: "Go to next page" });
   await expect(text).toHaveText(`Showing 1-25 of ${all}`);
@@ -204,7 +206,7 @@ test("pages of 25 go forwards and back by button and by arrow key", async ({ pag
 test("a summary is generated on the service and rendered as Markdown", async ({ page, service }) => {
   const avery = (await api(service, "GET", "/contacts?limit=200")).items.find((c) => c.firstName === "Avery");
   await page.goto(`/contacts/${avery.id}`);
-  const summary = page.getByTestId("contact-summary");
+  const summary = page.getByRole("region", { name: "Contact summary" });
   await expect(summary).toContainText(avery.aiSummary);
 
   await page.getByRole("button", { name: "Summary actions" }).click();
@@ -245,7 +247,10 @@ test("when the service refuses the values, the new contact is removed again and 
   await dialog.getByRole("button", { name: "Create" }).click();
   const { id } = await (await created).json();
   expect((await removed).url()).toContain(`/contacts/${id}`);
-  const batchError = page.locator("[data-sonner-toast]").filter({ hasText: /platinum|option/i });
+  const batchError = page
+    .getByRole("region", { name: /^Notifications alt\+T$/ })
+    .getByRole("listitem")
+    .filter({ hasText: /platinum|option/i });
   await expect(batchError).toBeVisible();
   await expect(dialog, "the dialog stays open with the user's input").toBeVisible();
   await expect(dialog.getByLabel("First Name")).toHaveValue("Halfway");
@@ -263,7 +268,7 @@ test("the palette finds contacts by first name and opens New Contact", async ({ 
   await palette.getByPlaceholder("Type a command or search...").fill("Bian");
   await palette.getByRole("option", { name: "Bianca" }).click();
   await expect(page).toHaveURL(/\/contacts\/ct_/);
-  await expect(page.getByTestId("contact-label")).toHaveText("Bianca Moreno");
+  await expect(page.getByRole("heading", { level: 1 })).toHaveText("Bianca Moreno");
 
   await page.keyboard.press(`${mod}+k`);
   await page.getByPlaceholder("Type a command or search...").fill("New Contact");

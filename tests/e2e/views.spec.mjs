@@ -19,7 +19,7 @@ test("a shared view reaches a second member, who can copy it but not change it",
   await owner.getByRole("menuitem", { name: /First Name/ }).click();
   await owner.getByPlaceholder("Enter first name...").fill("Avery");
   await owner.keyboard.press("Enter");
-  await expect(owner.getByTestId("filter-pill")).toHaveCount(1);
+  await expect(owner.getByRole("group", { name: / filter$/ })).toHaveCount(1);
   await expect(contactRows(owner)).toHaveCount(1);
   await expect(contactRows(owner).first()).toContainText("Avery Collins");
   await expect(owner).toHaveURL(/facetFilters=/);
@@ -46,7 +46,7 @@ test("a shared view reaches a second member, who can copy it but not change it",
   const shared = member.getByRole("toolbar", { name: "Views" }).getByRole("button", { name: "Avery only" });
   await shared.click();
   await expect(contactRows(member)).toHaveCount(1);
-  await expect(member.getByTestId("filter-pill")).toContainText("Avery");
+  await expect(member.getByRole("group", { name: "First Name filter" })).toContainText("Avery");
 
   await shared.click({ button: "right" });
   for (const item of ["Rename", "Visibility", "Delete"])

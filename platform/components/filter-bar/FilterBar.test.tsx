@@ -136,7 +136,10 @@ describe("FilterBar", () => {
         ]}
       />,
     );
-    expect(screen.getAllByTestId("filter-pill")).toHaveLength(2);
+    expect(screen.getAllByRole("group", { name: / filter$/ }).map((pill) => pill.getAttribute("aria-label"))).toEqual([
+      "First Name filter",
+      "Tier filter",
+    ]);
     await u.click(screen.getByRole("button", { name: "Operator of First Name" }));
     await u.click(await screen.findByRole("menuitem", { name: "contains" }));
     expect(current[0]).toMatchObject({ operator: "like", value: "abc" });

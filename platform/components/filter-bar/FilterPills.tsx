@@ -100,8 +100,8 @@ function FilterPill(props: {
   );
   return (
     <div
-      data-testid="filter-pill"
-      data-field={field.id}
+      role="group"
+      aria-label={`${field.label} filter`}
       className="flex h-7 items-center rounded-md border border-border bg-panel text-xs"
     >
       <span className="px-2 font-medium">{field.label}</span>

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import "@testing-library/jest-dom/vitest";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
@@ -32,7 +32,9 @@ function setup(overrides: Partial<TessarindPaginatorProps> = {}) {
 describe("TessarindPaginator", () => {
   it("pages with the arrow keys, except while typing in a field", () => {
     const props = setup();
-    expect(screen.getByTestId("paginator-text")).toHaveTextContent("Showing 51-53 of 53");
+    expect(within(screen.getByRole("navigation", { name: "Pagination" })).getByRole("status")).toHaveTextContent(
+      "Showing 51-53 of 53",
+    );
     fireEvent.keyDown(window, { key: "ArrowRight" });
     fireEvent.keyDown(window, { key: "ArrowLeft" });
     expect(props.onNextPage).toHaveBeenCalledTimes(1);

@@ -61,8 +61,12 @@ export function TessarindPaginator(props: TessarindPaginatorProps) {
 
   return (
     <Tooltip.Provider delayDuration={300}>
-      <div className={cn("flex items-center justify-between gap-4 px-3 py-2 text-sm", props.className)}>
-        <span className="text-muted-foreground" data-testid="paginator-text">
+      <nav
+        aria-label="Pagination"
+        className={cn("flex items-center justify-between gap-4 px-3 py-2 text-sm", props.className)}
+      >
+        {/* A status, so a screen reader hears the new range after each page turn. */}
+        <span role="status" className="text-muted-foreground">
           {paginatorText(props.pageIndex, props.pageSize, props.total)}
         </span>
         <div className="flex items-center gap-3">
@@ -104,7 +108,7 @@ export function TessarindPaginator(props: TessarindPaginatorProps) {
             </Button>
           </Tip>
         </div>
-      </div>
+      </nav>
     </Tooltip.Provider>
   );
 }

@@ -18,8 +18,6 @@ export function RecordDetailPanel<T>({
   notFoundText,
   fullViewLink,
   name,
-  nameTestId,
-  testId,
   onClose,
   children,
 }: {
@@ -31,8 +29,6 @@ export function RecordDetailPanel<T>({
   /** The record page's link, drawn with the given class and content. */
   fullViewLink: (props: { className: string; children: ReactNode }) => ReactNode;
   name?: (record: T, definitions: FacetDefinition[]) => string;
-  nameTestId?: string;
-  testId?: string;
   onClose: () => void;
   children: (record: T, definitions: FacetDefinition[]) => ReactNode;
 }) {
@@ -89,9 +85,7 @@ export function RecordDetailPanel<T>({
         {name && (
           <div>
             <p className="text-xs font-medium text-muted-foreground uppercase">{title}</p>
-            <p className="truncate text-lg font-semibold" data-testid={nameTestId}>
-              {name(data, list)}
-            </p>
+            <h3 className="truncate text-lg font-semibold">{name(data, list)}</h3>
           </div>
         )}
         {children(data, list)}
@@ -100,7 +94,7 @@ export function RecordDetailPanel<T>({
   }
 
   return (
-    <div className="flex h-full min-h-0 flex-col" data-testid={testId}>
+    <div className="flex h-full min-h-0 flex-col">
       {header}
       <div className="min-h-0 flex-1 overflow-y-auto">{body}</div>
     </div>

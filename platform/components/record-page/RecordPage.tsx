@@ -34,7 +34,7 @@ export function RecordPageStates<T>({
   listTo: LinkProps["to"];
   backText: string;
   failedText: string;
-  skeletonProps?: ComponentProps<"div"> & { "data-testid"?: string };
+  skeletonProps?: ComponentProps<"div">;
   children: (record: T, definitions: FacetDefinition[]) => ReactNode;
 }) {
   const definitions = fieldDefinitions ?? NO_DEFINITIONS;

@@ -8,13 +8,11 @@ export function SummarySection({
   title,
   menu,
   menuDisabled,
-  testId,
   children,
 }: {
   title: string;
   menu: ReactNode;
   menuDisabled?: boolean;
-  testId?: string;
   children: ReactNode;
 }) {
   const headingId = useId();
@@ -34,9 +32,7 @@ export function SummarySection({
           <DropdownMenuContent align="end">{menu}</DropdownMenuContent>
         </DropdownMenu>
       </div>
-      <div className="rounded-lg border border-border p-3" data-testid={testId}>
-        {children}
-      </div>
+      <div className="rounded-lg border border-border p-3">{children}</div>
     </section>
   );
 }

@@ -94,7 +94,7 @@ describe("activity feed", () => {
       change("nickname", "Nickname", ""),
     ]);
     renderFeed();
-    const feed = await screen.findByTestId("activity-feed");
+    const feed = await screen.findByRole("list", { name: "Activity feed" });
     await waitFor(() => expect(feed).toHaveTextContent("set Preferred therapist to Milo Member"));
     for (const sentence of [
       `set Next visit to ${local("2026-12-20T10:00:00.000Z", "datetime")}`,
@@ -129,7 +129,7 @@ describe("activity feed", () => {
       },
     ]);
     renderFeed();
-    const feed = await screen.findByTestId("activity-feed");
+    const feed = await screen.findByRole("list", { name: "Activity feed" });
     expect(await within(feed).findByText(/completed a call/)).toHaveTextContent(
       "completed a call with +1 415 555 0123 (13s)",
     );

@@ -90,7 +90,7 @@ export function ActivityTimeline({
       ) : items.length === 0 ? (
         <p className="text-sm text-muted-foreground">No activity yet.</p>
       ) : (
-        <ol className="flex flex-col" data-testid="activity-feed">
+        <ol className="flex flex-col" aria-label="Activity feed">
           {groupActivities(items).map((group, i, all) => (
             <GroupRow key={group.activities[0].id} group={group} feedType={entityType} last={i === all.length - 1} />
           ))}
@@ -189,7 +189,7 @@ function GroupRow({ group, feedType, last }: { group: ActivityGroup; feedType: s
   const Icon = ICONS[iconKindOf(first.action)];
   const name = group.isSystem ? "Tessarind" : (group.actorName ?? "Someone");
   return (
-    <li className="relative flex gap-3 pb-4" data-testid="activity-group">
+    <li className="relative flex gap-3 pb-4">
       {!last && <span className="absolute top-7 bottom-0 left-3.5 w-px bg-border" aria-hidden />}
       <span className="flex size-7 shrink-0 items-center justify-center rounded-full border border-border bg-panel text-muted-foreground [&_svg]:size-3.5">
         <Icon />

@@ -46,7 +46,6 @@ export function ContactAISummary({ contact }: { contact: Pick<ContactRecord, "id
     <SummarySection
       title="Contact summary"
       menuDisabled={queueing}
-      testId="contact-summary"
       menu={
         <>
           <DropdownMenuItem onSelect={() => void generate()}>

@@ -23,8 +23,6 @@ export function ContactDetailPanel({ contactId, onClose }: { contactId: string; 
       notFoundText="Contact not found"
       fullViewLink={(props) => <Link to="/contacts/$contactId" params={{ contactId }} {...props} />}
       name={(record, list) => resolveContactLabel(record.facetValues, list, record.id)}
-      nameTestId="contact-panel-label"
-      testId="contact-detail-panel"
       onClose={onClose}
     >
       {(record, list) => (

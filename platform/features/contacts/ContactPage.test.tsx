@@ -128,17 +128,17 @@ describe("contact page", () => {
     const state = fresh();
     serve(state);
     renderAt("/contacts/con_1");
-    expect(await screen.findByTestId("contact-label")).toHaveTextContent("Ada Lovelace");
+    expect(await screen.findByRole("heading", { level: 1 })).toHaveTextContent("Ada Lovelace");
     cleanup();
 
     state.values = [{ facetDefinitionId: "fd_email", valueText: "ada@example.com" }];
     renderAt("/contacts/con_1");
-    expect(await screen.findByTestId("contact-label")).toHaveTextContent("ada@example.com");
+    expect(await screen.findByRole("heading", { level: 1 })).toHaveTextContent("ada@example.com");
     cleanup();
 
     state.values = [];
     renderAt("/contacts/con_1");
-    expect(await screen.findByTestId("contact-label")).toHaveTextContent("con_1");
+    expect(await screen.findByRole("heading", { level: 1 })).toHaveTextContent("con_1");
   });
 
   it("tells who made and changed the contact, and shows the empty meetings, tasks and activity", async () => {
@@ -222,7 +222,7 @@ describe("contact page", () => {
         { facetDefinitionId: "fd_email", valueText: "ada@example.com" },
       ],
     });
-    await waitFor(() => expect(screen.getByTestId("contact-label")).toHaveTextContent(/^Ada$/));
+    await waitFor(() => expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent(/^Ada$/));
 
     await user.click(within(properties).getByRole("switch", { name: "VIP" }));
     await waitFor(() => expect(state.batches).toHaveLength(2));

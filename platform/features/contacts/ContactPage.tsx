@@ -29,7 +29,7 @@ export function ContactPage() {
       listTo="/contacts"
       backText="Back to contacts"
       failedText="Failed to load contact."
-      skeletonProps={{ "data-testid": "contact-loading" }}
+      skeletonProps={{ "aria-busy": "true" }}
     >
       {(record, list) => <ContactView contact={record} definitions={list} />}
     </RecordPageStates>
@@ -48,9 +48,7 @@ function ContactView({ contact, definitions }: { contact: ContactRecord; definit
         <>
           <div>
             <p className="text-xs font-medium text-muted-foreground uppercase">Contact</p>
-            <h1 className="truncate text-xl font-semibold" data-testid="contact-label">
-              {label}
-            </h1>
+            <h1 className="truncate text-xl font-semibold">{label}</h1>
           </div>
           <AISuggestionsPanel
             facetDefinitions={definitions}

@@ -107,7 +107,8 @@ describe("notifications popover", () => {
     unread = 12;
     items = [note({})];
     renderBell();
-    expect(await screen.findByTestId("notifications-badge")).toHaveTextContent("9+");
+    const counted = await screen.findByRole("button", { name: "Notifications, 12 unread" });
+    expect(within(counted).getByText("9+")).toBeInTheDocument();
     expect(requests).toEqual([]);
     await userEvent.click(await bell());
     expect(await screen.findByText("Contact assigned to you")).toBeInTheDocument();
@@ -200,6 +201,7 @@ describe("notifications popover", () => {
     renderBell();
     await userEvent.click(await bell());
     expect(await screen.findByText("All caught up!")).toBeInTheDocument();
-    expect(screen.queryByTestId("notifications-badge")).not.toBeInTheDocument();
+    expect(await bell()).toHaveAccessibleName("Notifications");
+    expect(within(await bell()).queryByText(/^\d+\+?$/)).not.toBeInTheDocument();
   });
 });

@@ -34,14 +34,16 @@ export function TessarindNotificationsPopover({ entryClass }: { entryClass: (act
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
       <Popover.Trigger asChild>
-        <button type="button" className={entryClass(open)}>
+        {/* The badge shows at most "9+"; a screen reader hears the whole count. */}
+        <button
+          type="button"
+          className={entryClass(open)}
+          aria-label={badge ? `Notifications, ${unread} unread` : "Notifications"}
+        >
           <Bell />
           <span className="flex-1 truncate text-left">Notifications</span>
           {badge && (
-            <span
-              className="rounded-full bg-primary px-1.5 text-[10px] leading-4 font-semibold text-primary-foreground"
-              data-testid="notifications-badge"
-            >
+            <span className="rounded-full bg-primary px-1.5 text-[10px] leading-4 font-semibold text-primary-foreground">
               {badge}
             </span>
           )}

@@ -1,5 +1,11 @@
 import { expect, mod, signInWithCookie, test } from "./fixtures.mjs";
 
+/** A domain's verification state, in its row or in its DNS records. */
+const domainState = (scope) => scope.getByRole("status", { name: "Verification status" });
+/** The block list's row whose address or number cell is exactly `identifier`. */
+const blockedRow = (blockList, identifier) =>
+  blockList.getByRole("row").filter({ has: blockList.page().getByRole("cell", { name: identifier, exact: true }) });
+
 test.beforeEach(async ({ context, service }) => {
   await signInWithCookie(context, service, "demo@example.com");
 });
@@ -25,7 +31,7 @@ test("an owner searches the offers of an area code and buys a number", async ({ 
   await expect(dialog).toBeHidden();
   const digits = national.replace(/\D/g, "");
   const international = `+1 ${digits.slice(0, 3)} ${digits.slice(3, 6)} ${digits.slice(6)}`;
-  const row = numbers.locator(`[data-phone-number="+1${digits}"]`);
+  const row = numbers.getByRole("group", { name: international, exact: true });
   await expect(row).toContainText(international);
   await expect(row.getByText("Voice")).toBeVisible();
 
@@ -51,7 +57,7 @@ test("an owner adds a domain, copies its records and sees it verify", async ({ p
   });
   await page.goto("/settings/channels");
   const domains = page.getByRole("region", { name: "Email Domains" });
-  await expect(domains.locator('[data-domain="demo-workspace.example"]').getByTestId("domain-state")).toHaveText(
+  await expect(domainState(domains.getByRole("group", { name: "demo-workspace.example", exact: true }))).toHaveText(
     "Verified",
   );
 
@@ -66,7 +72,7 @@ test("an owner adds a domain, copies its records and sees it verify", async ({ p
   const dns = page.getByRole("dialog", { name: "DNS Records for physio-clinic.example" });
   await expect(dns.getByRole("row")).toHaveCount(1 + 3 + 2 + 1);
   await expect(dns.getByRole("row").nth(1)).toContainText("CNAME");
-  await expect(dns.getByTestId("domain-state")).toHaveText("Pending");
+  await expect(domainState(dns)).toHaveText("Pending");
   const firstName = (await dns.getByRole("row").nth(1).locator("code").first().textContent()).trim();
   await dns.getByRole("button", { name: "Copy name" }).first().click();
   await expect(page.getByText("Copied to clipboard")).toBeVisible();
@@ -76,11 +82,11 @@ test("an owner adds a domain, copies its records and sees it verify", async ({ p
   const verify = dns.getByRole("button", { name: /Verify Domain|Verifying/ });
   await expect(async () => {
     if (await verify.isEnabled()) await verify.click();
-    await expect(dns.getByTestId("domain-state")).toHaveText("Verified", { timeout: 1500 });
+    await expect(domainState(dns)).toHaveText("Verified", { timeout: 1500 });
   }).toPass({ timeout: 40_000, intervals: [2000] });
   await expect(verify).toBeDisabled();
   await page.keyboard.press("Escape");
-  await expect(domains.locator('[data-domain="physio-clinic.example"]').getByTestId("domain-state")).toHaveText(
+  await expect(domainState(domains.getByRole("group", { name: "physio-clinic.example", exact: true }))).toHaveText(
     "Verified",
   );
 });
@@ -89,7 +95,7 @@ test("a member blocks an address, finds it and unblocks it", async ({ page, cont
   await signInWithCookie(context, service, "member@example.com");
   await page.goto("/settings/compliance");
   const blockList = page.getByRole("region", { name: "Block list" });
-  await expect(blockList.locator('tr[data-identifier="old.address@example.net"]')).toContainText("Bounced");
+  await expect(blockedRow(blockList, "old.address@example.net")).toContainText("Bounced");
 
   await page.keyboard.press(`${mod}+n`);
   const dialog = page.getByRole("dialog", { name: "Block a contact" });
@@ -99,12 +105,12 @@ test("a member blocks an address, finds it and unblocks it", async ({ page, cont
   await dialog.getByRole("button", { name: "Block" }).click();
   await expect(page.getByText("Suppression added")).toBeVisible();
   await expect(dialog).toBeHidden();
-  const row = blockList.locator('tr[data-identifier="spam.sender@example.com"]');
+  const row = blockedRow(blockList, "spam.sender@example.com");
   await expect(row).toContainText("Email");
   await expect(row).toContainText("Manual");
 
   await blockList.getByLabel("Search by email or phone").fill("SPAM");
-  await expect(blockList.locator("tbody tr")).toHaveCount(1);
+  await expect(blockList.getByRole("row"), "the header and the one match").toHaveCount(2);
 
   await row.getByRole("button", { name: "Actions for spam.sender@example.com" }).click();
   await page.getByRole("menuitem", { name: "Remove" }).click();

@@ -108,7 +108,6 @@ export function BlockListSection() {
             isLoading={listQuery.isPending}
             loadingRows={5}
             enableSorting={false}
-            rowAttributes={(row) => ({ "data-identifier": row.identifier })}
           />
         )}
       </div>

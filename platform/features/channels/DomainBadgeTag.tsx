@@ -7,7 +7,10 @@ export function DomainBadgeTag({ domain }: { domain: EmailDomain }) {
   const badge = domainBadge(domain);
   return (
     <Tag tone={TONE[badge]} className="shrink-0">
-      <span data-testid="domain-state">{badge}</span>
+      {/* A status, so checking the records again announces the new state. */}
+      <span role="status" aria-label="Verification status">
+        {badge}
+      </span>
     </Tag>
   );
 }

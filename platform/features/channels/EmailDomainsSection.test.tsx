@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { http, HttpResponse } from "msw";
 import { setupServer } from "msw/node";
@@ -65,7 +65,10 @@ describe("EmailDomainsSection row menu", () => {
       ["Verify Domain", false],
       ["Archive", false],
     ]);
-    expect(screen.getAllByTestId("domain-state").map((b) => b.textContent)).toEqual([
+    await userEvent.keyboard("{Escape}");
+    const stateOf = (name: string) =>
+      within(screen.getByRole("group", { name })).getByRole("status", { name: "Verification status" }).textContent;
+    expect(["sub.provided.example", "shop.example", "partial.example"].map(stateOf)).toEqual([
       "Pending",
       "Archiving",
       "Partial",

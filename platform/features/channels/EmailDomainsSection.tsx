@@ -89,7 +89,8 @@ export function EmailDomainsSection() {
           return (
             <div
               key={domain.id}
-              data-domain={domain.domain}
+              role="group"
+              aria-label={domain.domain}
               className="flex items-center justify-between gap-3 px-4 py-3"
             >
               <div className="flex min-w-0 flex-wrap items-center gap-2">

@@ -68,7 +68,7 @@ describe("PhoneNumbersSection", () => {
   it("searches only when asked, leaves an area code of 0 out, and buys the chosen offer", async () => {
     const { searches, purchases } = serve();
     renderSection();
-    const row = (await screen.findByText("+1 512 555 0100")).closest("[data-phone-number]") as HTMLElement;
+    const row = await screen.findByRole("group", { name: "+1 512 555 0100" });
     expect(within(row).getByText("In use")).toBeInTheDocument();
 
     await userEvent.click(screen.getByRole("button", { name: "Add Phone Number" }));

@@ -78,7 +78,8 @@ export function PhoneNumbersSection() {
           return (
             <div
               key={number.id}
-              data-phone-number={number.phoneNumber}
+              role="group"
+              aria-label={label}
               className="flex items-center justify-between gap-3 px-4 py-3"
             >
               <div className="flex min-w-0 flex-wrap items-center gap-2">

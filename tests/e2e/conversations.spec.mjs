@@ -67,9 +67,10 @@ test("a simulated call appears in the inbox's list and its recording plays", asy
   const list = page.getByRole("list", { name: "Conversations" });
   await expect(rowsOf(list, caller).first()).toHaveAttribute("aria-current", "page");
 
-  const timeline = page.getByTestId("conversation-timeline");
+  const timeline = page.getByRole("list", { name: "Timeline" });
   await expect(timeline.getByRole("button", { name: "Play recording" })).toBeVisible();
-  const audio = timeline.getByTestId("call-recording");
+  // An <audio> element has no role; the media state checked here lives only on it.
+  const audio = timeline.getByRole("group", { name: "Call recording" }).locator("audio");
   await expect
     .poll(() => audio.evaluate((element) => element.readyState), { message: "metadata read ahead" })
     .toBeGreaterThanOrEqual(1);
@@ -99,7 +100,7 @@ test("an SMS reply joins the timeline and reaches the local mirror", async ({ pa
   await field.fill(text);
   await field.press("Enter");
   await expect(field).toHaveValue("");
-  await expect(page.getByTestId("conversation-timeline").getByText(text)).toBeVisible();
+  await expect(page.getByRole("list", { name: "Timeline" }).getByText(text)).toBeVisible();
 
   await expect
     .poll(

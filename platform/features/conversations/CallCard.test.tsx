@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import "@testing-library/jest-dom/vitest";
 import { afterEach, describe, expect, it, vi } from "vitest";
@@ -21,10 +21,12 @@ describe("call card", () => {
     const { unmount } = render(
       <CallCard call={{ status: "completed", durationSeconds: "65", recordingUrl: "http://127.0.0.1:4100/r.mp3" }} />,
     );
-    const audio = screen.getByTestId("call-recording");
+    const recording = screen.getByRole("group", { name: "Call recording" });
+    // The media element has no role of its own; its loading settings are what is checked.
+    const audio = recording.querySelector("audio");
     expect(audio).toHaveAttribute("preload", "metadata");
     expect(audio).toHaveAttribute("crossorigin", "use-credentials");
-    expect(screen.getByTestId("call-position")).toHaveTextContent("0:00 / 1:05");
+    expect(within(recording).getByRole("timer", { name: "Position" })).toHaveTextContent("0:00 / 1:05");
     expect(screen.getByRole("button", { name: "Play recording" })).toBeInTheDocument();
     unmount();
     expect(pause).toHaveBeenCalled();

@@ -83,13 +83,12 @@ function RecordingPlayer({ url, knownSeconds }: { url: string; knownSeconds: num
   };
 
   return (
-    <div className="flex items-center gap-3">
+    <div role="group" aria-label="Call recording" className="flex items-center gap-3">
       <audio
         ref={audioRef}
         src={url}
         preload="metadata"
         crossOrigin="use-credentials"
-        data-testid="call-recording"
         onLoadedMetadata={(event) => readLength(event.currentTarget)}
         onDurationChange={(event) => readLength(event.currentTarget)}
         onTimeUpdate={(event) => setPosition(event.currentTarget.currentTime)}
@@ -106,7 +105,7 @@ function RecordingPlayer({ url, knownSeconds }: { url: string; knownSeconds: num
       >
         {playing ? <Pause /> : <Play />}
       </Button>
-      <span className="text-sm text-muted-foreground tabular-nums" data-testid="call-position">
+      <span role="timer" aria-label="Position" className="text-sm text-muted-foreground tabular-nums">
         {formatDuration(position)} / {formatDuration(length ?? knownSeconds ?? 0)}
       </span>
     </div>

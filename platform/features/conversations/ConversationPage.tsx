@@ -106,12 +106,10 @@ function LoadedConversation({
     <div className="flex min-h-0 flex-1">
       <div className="flex min-w-0 flex-1 flex-col">
         <header className="flex h-12 shrink-0 items-center gap-2 border-b border-border px-4">
-          <h1 className="truncate text-sm font-semibold" data-testid="conversation-title">
-            {contactLabel}
-          </h1>
+          <h1 className="truncate text-sm font-semibold">{contactLabel}</h1>
           <span className="text-xs text-muted-foreground">{statusLabel(conversation.status)}</span>
         </header>
-        <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto px-4" data-testid="conversation-timeline">
+        <div ref={scroller} className="min-h-0 flex-1 overflow-y-auto px-4">
           <Timeline entries={entries} users={users.data} contactLabel={contactLabel} />
         </div>
         {parent.kind === "inbox" && (

@@ -1,4 +1,4 @@
-import { cleanup, render, screen } from "@testing-library/react";
+import { cleanup, render, screen, within } from "@testing-library/react";
 import "@testing-library/jest-dom/vitest";
 import { afterEach, describe, expect, it } from "vitest";
 import { buildTimeline, type MessageItem } from "./conversations";
@@ -30,7 +30,7 @@ describe("timeline", () => {
       { id: "c1", role: "contact", channelType: "sms", messageAt: at, smsMessage: { messageBody: "Hello" } },
     ];
     render(<Timeline entries={buildTimeline(messages, [])} users={[]} contactLabel="Ann Lee" />);
-    const entries = screen.getAllByTestId("timeline-entry");
+    const entries = within(screen.getByRole("list", { name: "Timeline" })).getAllByRole("listitem");
     expect(entries[0]).toHaveTextContent(/^Conversation handed off · \d{1,2}:07 [AP]M \(.+\)$/);
     expect(entries[1]).toHaveTextContent(/^System message · /);
     expect(entries[2]).toHaveTextContent(/^Tessarind.*Hi Ann$/);

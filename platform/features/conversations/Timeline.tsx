@@ -29,7 +29,7 @@ export function Timeline(props: {
   return (
     <ol aria-label="Timeline" className="flex flex-col divide-y divide-border">
       {props.entries.map((entry) => (
-        <li key={entry.key} className="py-3" data-testid="timeline-entry" data-kind={entry.kind}>
+        <li key={entry.key} className="py-3">
           {entry.kind === "decision" ? (
             <Decision entry={entry} now={now} />
           ) : (

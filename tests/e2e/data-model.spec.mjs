@@ -25,7 +25,8 @@ async function storedField(service, key) {
   return res.body.find((definition) => definition.key === key);
 }
 
-const fieldRow = (page, key) => page.locator(`tr[data-field-key="${key}"]`);
+/** The data model table's row of the field labelled `label`. */
+const fieldRow = (page, label) => page.getByRole("row").filter({ has: page.getByText(label, { exact: true }) });
 
 test.describe("Data model", () => {
   test("a select field with three options: created, relabelled, recoloured, reordered, archived and unarchived", async ({
@@ -35,7 +36,7 @@ test.describe("Data model", () => {
   }) => {
     await signIn(context, service);
     await page.goto("/settings/data-model");
-    await expect(fieldRow(page, "first_name")).toContainText("System only");
+    await expect(fieldRow(page, "First Name")).toContainText("System only");
 
     await page.getByRole("button", { name: "New Field" }).click();
     const create = page.getByRole("dialog", { name: "New Field" });
@@ -51,7 +52,7 @@ test.describe("Data model", () => {
     await create.getByRole("button", { name: "Create" }).click();
     await expect(page.getByText("Field created.")).toBeVisible();
     await expect(create).toBeHidden();
-    const row = fieldRow(page, "lead_temperature");
+    const row = fieldRow(page, "Lead temperature");
     await expect(row).toContainText("Single Select");
     await expect(row).toContainText("Anyone");
 
@@ -78,7 +79,11 @@ test.describe("Data model", () => {
       await page.waitForTimeout(150);
       await page.keyboard.press(key);
     }
-    await expect(edit.locator("[data-option-label]")).toHaveText(["Cold", "Boiling", "Warm"]);
+    await expect(edit.getByRole("list", { name: "Options" }).getByRole("listitem")).toHaveText([
+      "Cold",
+      "Boiling",
+      "Warm",
+    ]);
 
     await edit.getByRole("button", { name: "Save" }).click();
     await expect(page.getByText("Field updated.")).toBeVisible();
@@ -116,7 +121,7 @@ test.describe("Data model", () => {
 
     await signIn(context, service);
     await page.goto("/settings/data-model");
-    await fieldRow(page, "first_name").getByRole("button", { name: "Open actions for First Name" }).click();
+    await fieldRow(page, "First Name").getByRole("button", { name: "Open actions for First Name" }).click();
     await expect(page.getByRole("menuitem", { name: "Archive" })).toHaveAttribute("data-disabled", "");
     await expect(page.getByRole("menuitem", { name: "Edit" })).toHaveAttribute("data-disabled", "");
     await page.keyboard.press("Escape");
@@ -126,18 +131,18 @@ test.describe("Data model", () => {
     await page.keyboard.press("Control+c");
     const dialog = page.getByRole("dialog", { name: "New Field" });
     await dialog.getByLabel("Name", { exact: true }).fill("Referral Code!");
-    await expect(dialog.getByTestId("duplicate-key")).toHaveText(
+    await expect(dialog.getByRole("alert")).toHaveText(
       "A field with a similar name already exists. Try a different variation, for example referral_code_2.",
     );
     await expect(dialog.getByRole("button", { name: "Create" })).toBeDisabled();
 
     await dialog.getByLabel("Name", { exact: true }).fill("Referral code 2");
-    await expect(dialog.getByTestId("duplicate-key")).toHaveCount(0);
+    await expect(dialog.getByRole("alert"), "no refusal once the name is free").toHaveCount(0);
     await dialog.getByLabel("Type", { exact: true }).click();
     await page.getByRole("option", { name: "Currency" }).click();
     await expect(dialog.getByRole("combobox", { name: "Currency", exact: true })).toHaveText("USD");
     await dialog.getByLabel("Name", { exact: true }).press("Control+Enter");
     await expect(page.getByText("Field created.")).toBeVisible();
-    await expect(fieldRow(page, "referral_code_2")).toContainText("Currency");
+    await expect(fieldRow(page, "Referral code 2")).toContainText("Currency");
   });
 });

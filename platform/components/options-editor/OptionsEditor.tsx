@@ -114,13 +114,13 @@ export function OptionsEditor(props: {
           Add option
         </Button>
       </div>
-      <div className="rounded-md border border-border" aria-labelledby="options-heading">
+      <div className="rounded-md border border-border">
         {props.options.length === 0 && !draft && (
           <p className="px-3 py-4 text-center text-sm text-muted-foreground">No options yet. Add one above.</p>
         )}
         <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
           <SortableContext items={props.options.map((option) => option.id)} strategy={verticalListSortingStrategy}>
-            <ul className="divide-y divide-border">
+            <ul className="divide-y divide-border" aria-labelledby="options-heading">
               {props.options.map((option) =>
                 draft?.id === option.id ? (
                   <li key={option.id}>
@@ -229,7 +229,6 @@ function SortableOption(props: {
       ref={setNodeRef}
       style={{ transform: CSS.Transform.toString(transform), transition }}
       className={`flex items-center gap-2 bg-panel px-2 py-1.5 ${isDragging ? "relative z-10 shadow-md" : ""}`}
-      data-option-label={props.option.label}
     >
       <button
         type="button"

@@ -188,12 +188,12 @@ describe("field dialog", () => {
     await screen.findByText("First Name");
     await user.click(screen.getByRole("button", { name: "New Field" }));
     await user.type(screen.getByLabelText("Name"), "Budget");
-    expect(screen.getByTestId("duplicate-key")).toHaveTextContent(
+    expect(screen.getByRole("alert")).toHaveTextContent(
       "A field with a similar name already exists. Try a different variation, for example budget_2.",
     );
     expect(screen.getByRole("button", { name: "Create" })).toBeDisabled();
     await user.type(screen.getByLabelText("Name"), " cap");
-    expect(screen.queryByTestId("duplicate-key")).toBeNull();
+    expect(screen.queryByRole("alert")).toBeNull();
     expect(screen.getByRole("button", { name: "Create" })).toBeEnabled();
   });
 

@@ -154,14 +154,14 @@ export function DataModelPage() {
             <tbody className="divide-y divide-border">
               {query.isPending
                 ? [0, 1, 2, 3].map((index) => (
-                    <tr key={index} data-testid="field-placeholder">
+                    <tr key={index}>
                       <td colSpan={4} className="px-4 py-3">
                         <Skeleton className="h-5 w-full" />
                       </td>
                     </tr>
                   ))
                 : rows.map((definition) => (
-                    <tr key={definition.id} data-field-key={definition.key} className="hover:bg-accent/40">
+                    <tr key={definition.id} className="hover:bg-accent/40">
                       <td className="px-4 py-2.5">
                         <div className="flex items-center gap-2">
                           <span className={isArchived(definition) ? "text-muted-foreground" : "font-medium"}>

@@ -137,7 +137,7 @@ export function FieldDialog(props: {
         />
         <FieldError>{errors.label}</FieldError>
         {duplicate && (
-          <p role="alert" className="text-sm text-destructive" data-testid="duplicate-key">
+          <p role="alert" className="text-sm text-destructive">
             {duplicate.message}
             {duplicate.suggestion && (
               <>

@@ -143,7 +143,7 @@ test.describe("field values on the contact page", () => {
 
     await page.goto(`/contacts/${applied.contactId}`);
     const panel = page.getByRole("region", { name: "Suggested properties" });
-    const row = panel.locator(`[data-suggestion-id="${applied.suggestionId}"]`);
+    const row = panel.getByRole("listitem", { name: "Type", exact: true });
     await expect(row).toContainText("Type");
     await expect(row).toContainText("Customer");
     await row.getByRole("button", { name: "Apply" }).click();
@@ -152,7 +152,7 @@ test.describe("field values on the contact page", () => {
     await expect(page.getByRole("region", { name: "Properties" }).getByLabel("Type")).toHaveText(/Customer/);
 
     await page.goto(`/contacts/${dismissed.contactId}`);
-    const other = panel.locator(`[data-suggestion-id="${dismissed.suggestionId}"]`);
+    const other = panel.getByRole("listitem", { name: "Type", exact: true });
     await other.getByRole("button", { name: "Dismiss" }).click();
     await expect(page.getByText("Suggestion dismissed")).toBeVisible();
     await expect(other).toBeHidden();

@@ -1,4 +1,4 @@
-import { Fragment, useState } from "react";
+import { Fragment, useId, useState } from "react";
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { HoverCard } from "radix-ui";
 import { ArrowRight, Check, Sparkles, X } from "lucide-react";
@@ -38,6 +38,7 @@ export function AISuggestionsPanel(props: {
 }) {
   const queryClient = useQueryClient();
   const formatters = useFormatters();
+  const fieldLabelId = useId();
   const params = { targetObjectId: props.targetObjectId, targetObjectType: props.targetObjectType };
   const { data } = useQuery(queries.facets.pendingSuggestions(params));
   const [busy, setBusy] = useState(false);
@@ -83,10 +84,11 @@ export function AISuggestionsPanel(props: {
           const currentText = definition ? displayText(describeFacetValue(definition, current, formatters)) : "";
           const row = (
             <li
-              data-suggestion-id={suggestion.id}
+              // Each suggestion is known by the field it would fill.
+              aria-labelledby={`${fieldLabelId}-${suggestion.id}`}
               className="flex items-center gap-2 rounded-md bg-panel px-2 py-1.5 text-sm"
             >
-              <span className="w-32 shrink-0 truncate text-muted-foreground">
+              <span id={`${fieldLabelId}-${suggestion.id}`} className="w-32 shrink-0 truncate text-muted-foreground">
                 {definition?.label ?? "Unknown field"}
               </span>
               <span className="min-w-0 truncate text-muted-foreground">

@@ -55,7 +55,7 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   await dialog.getByLabel("Address").fill("wholesale");
   await dialog.getByLabel("Name").fill("Wholesale");
   await dialog.getByRole("button", { name: "Add Channel" }).click();
-  await expect(channels.getByTestId("inbox-channel")).toHaveCount(2);
+  await expect(channels.getByRole("group")).toHaveCount(2);
   await expect(channels).toContainText("SMS only");
   await expect(channels).toContainText("wholesale@demo-workspace.example");
 
@@ -64,15 +64,15 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   await expect(page).toHaveURL(/\/inboxes\/[^/]+\/settings$/);
   const sidebarEntry = page.getByRole("navigation", { name: "Main" }).getByRole("link", { name: "Wholesale orders" });
   await expect(sidebarEntry).toBeVisible();
-  await expect(sidebarEntry.locator('[data-icon="rocket"][data-color="teal"]')).toBeVisible();
+  await expect(sidebarEntry.getByRole("img", { name: "Teal rocket", exact: true })).toBeVisible();
   const settingsChannels = page.getByRole("region", { name: "Channels" });
-  await expect(settingsChannels.getByTestId("inbox-channel")).toHaveCount(2);
+  await expect(settingsChannels.getByRole("group")).toHaveCount(2);
 
   // ---- settings and business hours ----
   await page.getByPlaceholder("Name", { exact: true }).fill("Wholesale");
   await expect(page.getByRole("button", { name: "Discard" })).toBeVisible();
   await page.getByLabel("Availability").click();
-  await expect(page.getByTestId("weekly-schedule-editor")).toBeVisible();
+  await expect(page.getByRole("group", { name: "Weekly schedule" })).toBeVisible();
   await expect(page.getByText("Times shown in your workspace timezone")).toBeVisible();
   await choose(page, "Assignment strategy", "First available");
   await page.getByRole("button", { name: "Save" }).click();
@@ -92,11 +92,11 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   // Below 100 % the agent needs somewhere to forward calls.
   await page.getByRole("slider", { name: "Traffic" }).focus();
   await page.keyboard.press("ArrowLeft");
-  await expect(page.getByTestId("traffic-value")).toHaveText("95%");
+  await expect(page.getByRole("status", { name: "Traffic" })).toHaveText("95%");
   await expect(page.getByText("5% routed to humans")).toBeVisible();
   await expect(page.getByRole("button", { name: "Save" })).toBeDisabled();
   await page.getByRole("button", { name: "Discard" }).click();
-  await expect(page.getByTestId("traffic-value")).toHaveText("100%");
+  await expect(page.getByRole("status", { name: "Traffic" })).toHaveText("100%");
 
   // ---- members ----
   const members = page.getByRole("region", { name: "Members" });
@@ -107,11 +107,11 @@ test("an owner creates an inbox with a phone and an e-mail channel, then runs it
   await choose(dialog, "Role", "Admin");
   await dialog.getByRole("button", { name: "Add member" }).click();
   await expect(page.getByText("Member added.")).toBeVisible();
-  const milo = members.getByTestId("inbox-member").filter({ hasText: "Milo Member" });
+  const milo = members.getByRole("group", { name: "Milo Member", exact: true });
   await expect(milo).toContainText("Admin");
 
   // ---- archive a channel and take it back within the grace period ----
-  const phoneRow = settingsChannels.getByTestId("inbox-channel").filter({ hasText: international(number.phoneNumber) });
+  const phoneRow = settingsChannels.getByRole("group", { name: international(number.phoneNumber), exact: true });
   await phoneRow.getByRole("button", { name: "Channel menu" }).click();
   await page.getByRole("menuitem", { name: "Archive" }).click();
   await page.getByRole("alertdialog", { name: "Archive Channel" }).getByRole("button", { name: "Archive" }).click();
@@ -242,7 +242,7 @@ test("a channel refused during creation keeps the new inbox, and the retry adds 
   ).toBeVisible();
 
   // The phone went through: it can no longer be removed, and is not sent again.
-  const rows = channels.getByTestId("inbox-channel");
+  const rows = channels.getByRole("group");
   await expect(rows.nth(0).getByRole("button", { name: "Remove channel" })).toHaveCount(0);
   await rows.nth(1).getByRole("button", { name: "Remove channel" }).click();
   await email("refunds");

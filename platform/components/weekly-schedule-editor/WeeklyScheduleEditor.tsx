@@ -31,7 +31,7 @@ export interface WeeklyScheduleEditorProps {
  */
 export function WeeklyScheduleEditor({ value, onChange, timeFormat = "12h", disabled }: WeeklyScheduleEditorProps) {
   return (
-    <div className="divide-y divide-border rounded-md border border-border" data-testid="weekly-schedule-editor">
+    <div role="group" aria-label="Weekly schedule" className="divide-y divide-border rounded-md border border-border">
       {value.map((entry) => (
         <DayRow
           key={entry.day}

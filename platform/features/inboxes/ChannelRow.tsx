@@ -25,13 +25,14 @@ export function ChannelRow(props: {
   const Icon = props.type === "phone" ? Phone : Mail;
   return (
     <div
-      data-testid="inbox-channel"
+      role="group"
+      aria-label={label}
       className={cn(
         "flex items-center gap-3 px-4 py-3",
         props.pendingNew && "m-2 rounded-md border border-dashed border-border",
       )}
     >
-      <Icon className="size-4 shrink-0 text-muted-foreground" />
+      <Icon className="size-4 shrink-0 text-muted-foreground" aria-hidden />
       <div className="min-w-0 flex-1">
         <p className="truncate text-sm font-medium">{label}</p>
         {props.type === "phone" && <p className="text-xs text-muted-foreground">{preferenceLabel(props.preference)}</p>}

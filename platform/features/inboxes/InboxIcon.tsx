@@ -21,7 +21,7 @@ import {
   Zap,
 } from "lucide-react";
 import type { PickerIcon } from "@/components/color-picker/ColorIconPicker";
-import { BADGE_CLASS, isPaletteColor } from "@/components/color-picker/palette";
+import { BADGE_CLASS, colorName, isPaletteColor } from "@/components/color-picker/palette";
 import { cn } from "@/components/ui/cn";
 
 export const INBOX_ICONS: readonly PickerIcon[] = [
@@ -47,15 +47,15 @@ export const INBOX_ICONS: readonly PickerIcon[] = [
   { name: "paper_plane", label: "Paper plane", Icon: Send },
 ];
 
-/** The inbox's icon in its colour; values outside the lists draw as a blue inbox. */
+/** The inbox's icon in its colour, named as seen ("Teal rocket"); values outside the lists draw as a blue inbox. */
 export function InboxIcon(props: { iconName?: string | null; iconColor?: string | null; className?: string }) {
   const icon = INBOX_ICONS.find((i) => i.name === props.iconName) ?? INBOX_ICONS[0]!;
   const color = isPaletteColor(props.iconColor) ? props.iconColor : "blue";
   const { Icon } = icon;
   return (
     <span
-      data-icon={icon.name}
-      data-color={color}
+      role="img"
+      aria-label={`${colorName(color)} ${icon.label.toLowerCase()}`}
       className={cn(
         "inline-flex size-5 shrink-0 items-center justify-center rounded",
         BADGE_CLASS[color],

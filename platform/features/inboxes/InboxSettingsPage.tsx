@@ -420,9 +420,9 @@ function SettingsForm({ inbox, agent }: { inbox: Inbox; agent: Agent }) {
                       className="block size-4 rounded-full border border-border bg-background shadow"
                     />
                   </Slider.Root>
-                  <span className="w-12 text-right text-sm font-medium" data-testid="traffic-value">
+                  <output aria-label="Traffic" className="w-12 text-right text-sm font-medium">
                     {form.agentTrafficPercent}%
-                  </span>
+                  </output>
                 </div>
                 <div className="flex justify-between text-xs text-muted-foreground">
                   <span>{captions.humans}</span>

@@ -68,7 +68,11 @@ function MemberRow(props: { inboxId: string; member: InboxMember; canManage: boo
     }
   };
   return (
-    <div className="flex items-center gap-3 px-4 py-3" data-testid="inbox-member">
+    <div
+      role="group"
+      aria-label={name || member.workspaceUser?.email || "Member"}
+      className="flex items-center gap-3 px-4 py-3"
+    >
       <MemberIdentity initials={memberInitials(name)} name={name} email={member.workspaceUser?.email} />
       {!member.canBeAssigned && <Badge className="bg-muted text-muted-foreground">Unassignable</Badge>}
       <Badge className="bg-muted text-foreground">{ROLE_LABELS[member.role] ?? member.role}</Badge>

@@ -1,4 +1,4 @@
-import { cleanup, render } from "@testing-library/react";
+import { cleanup, render, screen } from "@testing-library/react";
 import "@testing-library/jest-dom/vitest";
 import { afterEach, describe, expect, it } from "vitest";
 import { InboxIcon } from "./InboxIcon";
@@ -123,13 +123,12 @@ describe("small rules", () => {
   ])("initials of %s are %s", (name, initials) => expect(memberInitials(name)).toBe(initials));
 
   it.each([
-    [{ iconName: "rocket", iconColor: "teal" }, "rocket", "teal"],
-    [{ iconName: "sparkles", iconColor: "brown" }, "inbox", "blue"],
-    [{ iconName: null, iconColor: undefined }, "inbox", "blue"],
-  ])("InboxIcon %j draws %s in %s", (props, icon, color) => {
-    const { container } = render(<InboxIcon {...props} />);
-    const drawn = container.firstElementChild!;
-    expect(drawn).toHaveAttribute("data-icon", icon);
-    expect(drawn).toHaveAttribute("data-color", color);
+    [{ iconName: "rocket", iconColor: "teal" }, "Teal rocket", "bg-teal-100"],
+    [{ iconName: "paper_plane", iconColor: "purple" }, "Purple paper plane", "bg-purple-100"],
+    [{ iconName: "sparkles", iconColor: "brown" }, "Blue inbox", "bg-blue-100"],
+    [{ iconName: null, iconColor: undefined }, "Blue inbox", "bg-blue-100"],
+  ])("InboxIcon %j is drawn as %s", (props, name, colorClass) => {
+    render(<InboxIcon {...props} />);
+    expect(screen.getByRole("img", { name })).toHaveClass(colorClass);
   });
 });

@@ -56,8 +56,15 @@ async function ownerOfNewWorkspace(service, { email, name, workspace }) {
 }
 
 function memberRow(page, email) {
-  return page.locator(`tr[data-member-email="${email}"]`);
+  return page.getByRole("row").filter({ has: page.getByText(email, { exact: true }) });
 }
+/** The cell of the member's role, when it reads `role`. */
+const roleCell = (row, role) => row.getByRole("cell", { name: role, exact: true });
+/** The switch above the sidebar names the open workspace. */
+const switcher = (page) =>
+  page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: /^Switch workspace/ });
+const openWorkspace = async (page) =>
+  (await switcher(page).getAttribute("aria-label")).replace(/^Switch workspace: /, "");
 
 // A workspace switch reloads the page once the store open in it belongs to the other
 // workspace; a navigation started before that reload would be aborted by it.
@@ -98,7 +105,10 @@ test.describe("workspaces", () => {
     await name.fill("Nora's Bakery");
     await page.getByRole("button", { name: "Create workspace" }).click();
     await expect(page).toHaveURL(/\/up-next\/me$/);
-    await expect(page.getByTestId("active-workspace-name")).toHaveText("Nora's Bakery");
+    // Alone in one workspace, the sidebar names it without a switch.
+    await expect(
+      page.getByRole("navigation", { name: "Main" }).getByText("Nora's Bakery", { exact: true }),
+    ).toBeVisible();
 
     // Having a workspace now, an ordinary user may not open the page again.
     await page.goto("/new-workspace");
@@ -122,7 +132,7 @@ test.describe("workspaces", () => {
       await expect(page).toHaveURL(/\/up-next\/me$/);
     }
     await page.goto("/up-next/me");
-    const first = (await page.getByTestId("active-workspace-name").textContent()).trim();
+    const first = await openWorkspace(page);
 
     // The first workspace gets an address of its own, to tell the two apart later.
     await page.goto("/settings/workspace");
@@ -140,7 +150,7 @@ test.describe("workspaces", () => {
     let was = await storeWorkspace(page);
     await page.getByRole("button", { name: "Create workspace" }).click();
     await expect(page).toHaveURL(/\/up-next\/me$/);
-    await expect(page.getByTestId("active-workspace-name")).toHaveText("Second Branch");
+    await expect(switcher(page)).toHaveAccessibleName("Switch workspace: Second Branch");
     await settleSwitch(page, was);
 
     await page.goto("/settings/workspace");
@@ -155,7 +165,7 @@ test.describe("workspaces", () => {
     await page.getByPlaceholder("Search workspaces...").fill(first.slice(0, 4).toUpperCase());
     was = await storeWorkspace(page);
     await page.getByRole("option", { name: first }).click();
-    await expect(page.getByTestId("active-workspace-name")).toHaveText(first);
+    await expect(switcher(page)).toHaveAccessibleName(`Switch workspace: ${first}`);
     await settleSwitch(page, was);
     await page.goto("/settings/workspace");
     await expect(page.getByLabel("Workspace name")).toHaveValue(first);
@@ -165,7 +175,7 @@ test.describe("workspaces", () => {
     await page.getByRole("button", { name: "Switch workspace" }).click();
     was = await storeWorkspace(page);
     await page.getByRole("option", { name: "Second Branch" }).click();
-    await expect(page.getByTestId("active-workspace-name")).toHaveText("Second Branch");
+    await expect(switcher(page)).toHaveAccessibleName("Switch workspace: Second Branch");
     await settleSwitch(page, was);
     await page.goto("/settings/workspace");
     await expect(page.getByLabel("Location")).toHaveValue("");
@@ -189,16 +199,17 @@ test.describe("members and roles", () => {
     await expect(page.getByRole("heading", { name: "Members" })).toBeVisible();
 
     await page.getByPlaceholder("Search by name or email").fill("RILEY");
-    await expect(page.locator("tbody tr")).toHaveCount(1);
+    await expect(page.getByRole("row"), "the header and the one match").toHaveCount(2);
     const row = memberRow(page, riley);
-    await expect(row.getByTestId("member-role")).toHaveText("Member");
+    await expect(roleCell(row, "Member")).toBeVisible();
 
     await row.getByRole("button", { name: "Actions for Riley Roles" }).click();
     await page.getByRole("menuitem", { name: "Change role" }).click();
     await expect(page.getByRole("menuitem", { name: "Member", exact: true })).toHaveAttribute("data-disabled", "");
     await page.getByRole("menuitem", { name: "Admin", exact: true }).click();
     await expect(page.getByText("Role changed to admin.")).toBeVisible();
-    await expect(row.getByTestId("member-role")).toHaveText("Admin");
+    await expect(roleCell(row, "Admin")).toBeVisible();
+    await expect(roleCell(row, "Member")).toHaveCount(0);
 
     // The owner's own row offers nothing.
     await page.getByPlaceholder("Search by name or email").fill("demo@example.com");
@@ -236,7 +247,7 @@ test.describe("members and roles", () => {
     await dialog.getByLabel("Name").press("Control+Enter");
     await expect(page.getByText("ada.added@example.com has been added to the workspace.")).toBeVisible();
     await expect(dialog).toHaveCount(0);
-    await expect(memberRow(page, "ada.added@example.com").getByTestId("member-role")).toHaveText("Admin");
+    await expect(roleCell(memberRow(page, "ada.added@example.com"), "Admin")).toBeVisible();
 
     // Adding the same person again is refused with the service's message, and the dialog stays.
     await page.getByRole("button", { name: "New Member" }).click();
@@ -295,10 +306,12 @@ test.describe("preferences", () => {
     await page.goto("/settings/profile");
     await choose(page, "Date format", "DD MMM YYYY");
     await expect(page.getByText("Preferences updated.")).toBeVisible();
-    await expect(page.getByTestId("date-format-example")).toHaveText(/^e\.g\. \d{2} [A-Z][a-z]{2} \d{4}$/);
+    await expect(page.getByRole("combobox", { name: "Date format" })).toHaveAccessibleDescription(
+      / e\.g\. \d{2} [A-Z][a-z]{2} \d{4}$/,
+    );
 
     await page.goto("/settings/members");
-    const added = memberRow(page, hana).locator("td").nth(3);
+    const added = memberRow(page, hana).getByRole("cell").nth(3);
     await expect(added).toHaveText(/^\d{2} [A-Z][a-z]{2} \d{4}$/);
 
     await page.goto("/settings/workspace");
@@ -323,7 +336,7 @@ test.describe("preferences", () => {
     await expect(page.getByText("Profile updated.")).toBeVisible();
     await page.reload();
     await expect(page.getByLabel("Name")).toHaveValue("Hugo Homer");
-    await expect(page.getByTestId("profile-initials")).toHaveText("HH");
+    await expect(page.getByRole("img", { name: "Profile picture" })).toHaveText("HH");
 
     await choose(page, "Default home view", "Contacts");
     await expect(page.getByText("Preferences updated.")).toBeVisible();
@@ -378,7 +391,9 @@ test.describe("preferences", () => {
     await expect(page.getByRole("listbox", { name: "Timezones" }).getByRole("option")).toHaveCount(1);
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
-    await expect(page.getByTestId("business-hours-timezone")).toHaveText(/GMT\+05:30 .* — Kolkata/);
+    await expect(
+      page.getByRole("region", { name: "Business hours" }).getByText(/^GMT\+05:30 .* — Kolkata/),
+    ).toBeVisible();
 
     await page.getByRole("switch", { name: "Saturday" }).click();
     await expect(page.getByLabel("Saturday start time 1")).toBeVisible();

@@ -25,8 +25,7 @@ export function FormatRows(props: {
         label="Date format"
         description={
           <>
-            {props.dateDescription}{" "}
-            <span data-testid="date-format-example">e.g. {formatDate(now, { dateFormat })}</span>
+            {props.dateDescription} <span>e.g. {formatDate(now, { dateFormat })}</span>
           </>
         }
         htmlFor={`${props.idPrefix}-date-format`}

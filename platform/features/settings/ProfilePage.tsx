@@ -100,12 +100,12 @@ export function ProfilePage() {
 
 function ProfilePicture(props: { name?: string; email?: string; image?: string | null }) {
   if (props.image) {
-    return <img src={props.image} alt="" className="size-12 rounded-full object-cover" />;
+    return <img src={props.image} alt="Profile picture" className="size-12 rounded-full object-cover" />;
   }
   return (
     <span
-      aria-hidden="true"
-      data-testid="profile-initials"
+      role="img"
+      aria-label="Profile picture"
       className="flex size-12 items-center justify-center rounded-full bg-primary text-base font-semibold text-primary-foreground"
     >
       {initials(props.name, props.email)}

@@ -41,6 +41,8 @@ export function SettingsSection(props: {
   );
 }
 
+const descriptionId = (controlId: string) => `${controlId}-description`;
+
 /** One labelled setting: text on the left, its control on the right. */
 export function SettingsRow(props: { label: string; description: ReactNode; htmlFor?: string; children: ReactNode }) {
   return (
@@ -49,7 +51,9 @@ export function SettingsRow(props: { label: string; description: ReactNode; html
         <label htmlFor={props.htmlFor} className="text-sm font-medium">
           {props.label}
         </label>
-        <div className="text-sm text-muted-foreground">{props.description}</div>
+        <div id={props.htmlFor && descriptionId(props.htmlFor)} className="text-sm text-muted-foreground">
+          {props.description}
+        </div>
       </div>
       <div className="w-full shrink-0 sm:w-72">{props.children}</div>
     </div>
@@ -64,9 +68,11 @@ export function SettingsSelect(props: {
   disabled?: boolean;
 }) {
   // A stored value the list does not know still shows as itself (the Select does that).
+  // In a settings row, the row's description (with its example) is read with the control.
   return (
     <Select
       id={props.id}
+      aria-describedby={descriptionId(props.id)}
       value={props.value}
       disabled={props.disabled}
       onValueChange={props.onChange}

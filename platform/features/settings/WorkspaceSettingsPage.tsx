@@ -95,9 +95,7 @@ export function WorkspaceSettingsPage() {
           <p className="flex items-center gap-1.5 text-xs text-muted-foreground">
             <Globe className="size-3.5" />
             Times shown in your workspace timezone
-            <span className="font-medium" data-testid="business-hours-timezone">
-              {describeTimezone(timeZone)}
-            </span>
+            <span className="font-medium">{describeTimezone(timeZone)}</span>
           </p>
         }
       >

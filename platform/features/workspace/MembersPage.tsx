@@ -111,7 +111,7 @@ export function MembersPage() {
         id: "role",
         header: "Role",
         accessorFn: (row) => roleLabel(row.role),
-        cell: ({ getValue }) => <span data-testid="member-role">{getValue() as string}</span>,
+        cell: ({ getValue }) => getValue() as string,
       },
       {
         id: "you",
@@ -188,7 +188,6 @@ export function MembersPage() {
           isLoading={members === null}
           loadingRows={3}
           emptyText="No members found."
-          rowAttributes={(row) => ({ "data-member-email": row.email })}
         />
       )}
 

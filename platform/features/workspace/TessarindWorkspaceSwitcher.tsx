@@ -36,9 +36,7 @@ export function TessarindWorkspaceSwitcher() {
   const label = (
     <span className="flex min-w-0 items-center gap-2 text-sm font-medium">
       <WorkspaceAvatar name={active.name} />
-      <span className="truncate" data-testid="active-workspace-name">
-        {active.name}
-      </span>
+      <span className="truncate">{active.name}</span>
     </span>
   );
 
@@ -71,7 +69,8 @@ export function TessarindWorkspaceSwitcher() {
       trigger={
         <button
           type="button"
-          aria-label="Switch workspace"
+          // Says which workspace is open, as the button shows it.
+          aria-label={`Switch workspace: ${active.name}`}
           className="flex min-w-0 items-center gap-1 rounded-md px-1 py-1 hover:bg-accent"
         >
           {label}

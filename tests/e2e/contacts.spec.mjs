@@ -1,18 +1,10 @@
-import { expect, mod, signInWithCookie, test } from "./fixtures.mjs";
+import { expect, mod, OWNER, ownerApi as api, ownerCookie, test } from "./fixtures.mjs";
 
 // The contacts list, the New contact dialog, the detail panel and page, saved views,
 // paging and summaries, against the real service with the demo workspace.
 
-const sessions = new WeakMap();
-async function ownerCookie(service) {
-  if (!sessions.has(service)) sessions.set(service, await service.signIn("demo@example.com"));
-  return sessions.get(service);
-}
-async function api(service, method, path, body) {
-  const res = await service.request(method, path, { cookie: await ownerCookie(service), body });
-  expect(res.status, `${method} ${path}: ${JSON.stringify(res.body)}`).toBe(200);
-  return res.body;
-}
+test.use({ signedInAs: OWNER });
+
 async function fieldIds(service) {
   const definitions = await api(service, "GET", "/facets?targetObjectType=contact");
   return Object.fromEntries(definitions.map((d) => [d.key, d.id]));
@@ -21,10 +13,6 @@ const totalContacts = async (service) => (await api(service, "GET", "/contacts/c
 const rows = (page) => page.locator("tbody tr[data-row-id]");
 // "Showing 1-25 of 80" under the table.
 const paginatorText = (page) => page.getByRole("navigation", { name: "Pagination" }).getByRole("status");
-
-test.beforeEach(async ({ context, service }) => {
-  await signInWithCookie(context, service, "demo@example.com");
-});
 
 test("a contact is created with a first name and a phone, listed by its name, and opened in the panel and in full view", async ({
   page,
@@ -213,9 +201,9 @@ test("a summary is generated on the service and rendered as Markdown", async ({ 
   await page.getByRole("menuitem", { name: "Regenerate" }).click();
   await expect(page.getByText("Summary generation queued")).toBeVisible();
   // Written by the service a moment later, and read again without a reload.
-  await expect(summary.locator("strong").first()).toHaveText("Avery Collins", { timeout: 15_000 });
+  await expect(summary.getByRole("strong").first()).toHaveText("Avery Collins", { timeout: 15_000 });
   await expect(summary.getByText("Recent messages")).toBeVisible();
-  await expect(summary.locator("li").filter({ hasText: "Company: Collins Roofing" })).toBeVisible();
+  await expect(summary.getByRole("listitem").filter({ hasText: "Company: Collins Roofing" })).toBeVisible();
   await expect(summary).not.toContainText("**");
 
   await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);

@@ -24,7 +24,54 @@ export const test = base.extend({
     { scope: "worker" },
   ],
   baseURL: async ({ service }, use) => use(service.appUrl),
+  // A file that tells its stories as one member says so once: test.use({ signedInAs: OWNER }).
+  signedInAs: [null, { option: true }],
+  signedIn: [
+    async ({ context, service, signedInAs }, use) => {
+      if (signedInAs) await signInWithCookie(context, service, signedInAs);
+      await use(signedInAs);
+    },
+    { auto: true },
+  ],
 });
+
+/** The owner of the demo workspace. */
+export const OWNER = "demo@example.com";
+
+const ownerSessions = new WeakMap();
+/** The owner's session cookie for calls to the service, made once per service. */
+export async function ownerCookie(service) {
+  if (!ownerSessions.has(service)) ownerSessions.set(service, await service.signIn(OWNER));
+  return ownerSessions.get(service);
+}
+
+/** Calls the service as the owner; answers the response, whatever its status. */
+export async function ownerRequest(service, method, path, body) {
+  return service.request(method, path, { cookie: await ownerCookie(service), body });
+}
+
+/** Calls the service as the owner and expects it to succeed; answers the body. */
+export async function ownerApi(service, method, path, body) {
+  const res = await ownerRequest(service, method, path, body);
+  expect(res.status, `${method} ${path}: ${JSON.stringify(res.body)}`).toBe(200);
+  return res.body;
+}
+
+/** Makes a contact of the demo workspace with a first and a last name; answers its id. */
+export async function contactNamed(service, first, last) {
+  const definitions = await ownerApi(service, "GET", "/facets?targetObjectType=contact");
+  const id = (key) => definitions.find((d) => d.key === key).id;
+  const contact = await ownerApi(service, "POST", "/contacts", {});
+  await ownerApi(service, "POST", "/facets/values/batch", {
+    targetObjectId: contact.id,
+    targetObjectType: "contact",
+    values: [
+      { facetDefinitionId: id("first_name"), valueText: first },
+      { facetDefinitionId: id("last_name"), valueText: last },
+    ],
+  });
+  return contact.id;
+}
 
 export const mod = process.platform === "darwin" ? "Meta" : "Control";
 

@@ -1,44 +1,16 @@
-import { choose, expect, mod, signInWithCookie, test } from "./fixtures.mjs";
+import { choose, contactNamed, expect, mod, OWNER, ownerApi as api, test } from "./fixtures.mjs";
 
 // The opportunities list as a board and a table, the New opportunity dialog, the detail panel
 // and page, against the real service with the demo workspace. The service is shared by the
 // files of a worker: what a test adds, it removes again.
 
-const sessions = new WeakMap();
-async function ownerCookie(service) {
-  if (!sessions.has(service)) sessions.set(service, await service.signIn("demo@example.com"));
-  return sessions.get(service);
-}
-async function api(service, method, path, body) {
-  const res = await service.request(method, path, { cookie: await ownerCookie(service), body });
-  expect(res.status, `${method} ${path}: ${JSON.stringify(res.body)}`).toBe(200);
-  return res.body;
-}
+test.use({ signedInAs: OWNER });
 
 /** The Default pipeline's "In progress" stages, in board order. */
 async function openStages(service) {
   const stages = await api(service, "GET", "/opportunities/stages?pipelineId=_null");
   return stages.filter((s) => !s.isClosed).sort((a, b) => Number(a.order) - Number(b.order));
 }
-
-async function contactNamed(service, first, last) {
-  const definitions = await api(service, "GET", "/facets?targetObjectType=contact");
-  const id = (key) => definitions.find((d) => d.key === key).id;
-  const contact = await api(service, "POST", "/contacts", {});
-  await api(service, "POST", "/facets/values/batch", {
-    targetObjectId: contact.id,
-    targetObjectType: "contact",
-    values: [
-      { facetDefinitionId: id("first_name"), valueText: first },
-      { facetDefinitionId: id("last_name"), valueText: last },
-    ],
-  });
-  return contact.id;
-}
-
-test.beforeEach(async ({ context, service }) => {
-  await signInWithCookie(context, service, "demo@example.com");
-});
 
 test("an opportunity made for a contact is dragged to the next stage on the board, stays there after a reload, and is found in its panel, its page and the filtered table", async ({
   page,

@@ -1,4 +1,4 @@
-import { expect, signInWithCookie, test } from "./fixtures.mjs";
+import { contactNamed, expect, OWNER, ownerApi as api, ownerRequest as call, test } from "./fixtures.mjs";
 
 // Tasks end to end against the real service with the demo workspace: a task made from a contact's
 // page and seen in Up Next, a suggested task accepted with a double click, and the tasks list
@@ -7,36 +7,7 @@ import { expect, signInWithCookie, test } from "./fixtures.mjs";
 
 // The demo workspace keeps its days in Chicago; the browser does too, so its "today" is the workspace's.
 const ZONE = "America/Chicago";
-test.use({ timezoneId: ZONE });
-
-const sessions = new WeakMap();
-async function ownerCookie(service) {
-  if (!sessions.has(service)) sessions.set(service, await service.signIn("demo@example.com"));
-  return sessions.get(service);
-}
-async function call(service, method, path, body) {
-  return service.request(method, path, { cookie: await ownerCookie(service), body });
-}
-async function api(service, method, path, body) {
-  const res = await call(service, method, path, body);
-  expect(res.status, `${method} ${path}: ${JSON.stringify(res.body)}`).toBe(200);
-  return res.body;
-}
-
-async function contactNamed(service, first, last) {
-  const definitions = await api(service, "GET", "/facets?targetObjectType=contact");
-  const id = (key) => definitions.find((d) => d.key === key).id;
-  const contact = await api(service, "POST", "/contacts", {});
-  await api(service, "POST", "/facets/values/batch", {
-    targetObjectId: contact.id,
-    targetObjectType: "contact",
-    values: [
-      { facetDefinitionId: id("first_name"), valueText: first },
-      { facetDefinitionId: id("last_name"), valueText: last },
-    ],
-  });
-  return contact.id;
-}
+test.use({ timezoneId: ZONE, signedInAs: OWNER });
 
 async function workspaceUser(service, email) {
   const users = await api(service, "GET", "/workspace/users");
@@ -71,10 +42,6 @@ const initials = (name) =>
     .slice(0, 2)
     .map((word) => word[0].toUpperCase())
     .join("");
-
-test.beforeEach(async ({ context, service }) => {
-  await signInWithCookie(context, service, "demo@example.com");
-});
 
 test("a task added on a contact's page with a due date is listed there and in Up Next, opens in the panel, is completed from its row, and Up Next keeps a horizon chosen for the team", async ({
   page,

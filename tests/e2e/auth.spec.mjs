@@ -54,8 +54,9 @@ test.describe("signing in and out", () => {
     await page.goto("/settings/security");
     await expect(page.getByRole("heading", { name: "Security & access" })).toBeVisible();
     // Earlier tests may have left sessions of this user behind; every one but the current can go.
-    const current = page.locator("tbody tr[data-current]");
-    const others = page.locator("tbody tr:not([data-current])");
+    const sessions = page.getByRole("row").filter({ has: page.getByRole("button", { name: "Session actions" }) });
+    const current = sessions.filter({ hasText: "Current" });
+    const others = sessions.filter({ hasNotText: "Current" });
     await expect(current.getByText("Current")).toBeVisible();
     await expect(others.first()).toBeVisible();
     await current.getByRole("button", { name: "Session actions" }).click();

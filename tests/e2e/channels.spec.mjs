@@ -22,7 +22,7 @@ test("an owner searches the offers of an area code and buys a number", async ({ 
   const offers = dialog.getByRole("listbox", { name: "Available numbers" }).getByRole("option");
   await expect(offers).toHaveCount(10);
   const first = offers.first();
-  const national = (await first.locator("p").first().textContent()).trim(); // "(415) 765-0123"
+  const national = (await first.getByText(/^\(\d{3}\) \d{3}-\d{4}$/).textContent()).trim();
   await expect(first).toContainText("San Francisco, CA");
   await first.click();
   await dialog.getByRole("button", { name: "Add Number" }).click();
@@ -73,7 +73,7 @@ test("an owner adds a domain, copies its records and sees it verify", async ({ p
   await expect(dns.getByRole("row")).toHaveCount(1 + 3 + 2 + 1);
   await expect(dns.getByRole("row").nth(1)).toContainText("CNAME");
   await expect(domainState(dns)).toHaveText("Pending");
-  const firstName = (await dns.getByRole("row").nth(1).locator("code").first().textContent()).trim();
+  const firstName = (await dns.getByRole("row").nth(1).getByRole("code").first().textContent()).trim();
   await dns.getByRole("button", { name: "Copy name" }).first().click();
   await expect(page.getByText("Copied to clipboard")).toBeVisible();
   expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(firstName);

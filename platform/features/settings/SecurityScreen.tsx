@@ -99,7 +99,7 @@ export function SecurityScreen() {
             {sessions?.map((entry) => {
               const current = entry.token === currentToken;
               return (
-                <tr key={entry.id} className="border-t border-border" data-current={current || undefined}>
+                <tr key={entry.id} className="border-t border-border" aria-current={current || undefined}>
                   <td className={cell}>
                     <span className="flex items-center gap-2">
                       {deviceLabel(entry.userAgent)}

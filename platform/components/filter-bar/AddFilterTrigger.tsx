@@ -116,7 +116,7 @@ function AddFilterPanel({ onClose }: { onClose: () => void }) {
         </div>
       </div>
       {field && (
-        <div className="border-l border-border pl-2" data-testid="add-filter-editor">
+        <div className="border-l border-border pl-2">
           <AddValueEditor
             key={field.id}
             field={field}

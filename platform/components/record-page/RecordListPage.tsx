@@ -121,10 +121,7 @@ export function RecordListPage(props: RecordListPageProps) {
           </div>
         </div>
         {showFilterRow && (
-          <div
-            className="flex flex-wrap items-center gap-2 border-b border-border px-4 py-1.5"
-            data-testid="filter-row"
-          >
+          <div className="flex flex-wrap items-center gap-2 border-b border-border px-4 py-1.5">
             <FilterPills showLogicToggle />
             <AddFilterTrigger>
               <Button variant="ghost" size="icon" aria-label="Add filter">

@@ -65,11 +65,7 @@ export function ViewBar(props: ViewBarProps) {
                 {view.visibility === "workspace" && <Globe aria-label="Shared with everyone" />}
                 {view.name}
                 {isActive && modified && (
-                  <span
-                    aria-label="Modified"
-                    data-testid="view-modified"
-                    className="size-1.5 rounded-full bg-blue-500"
-                  />
+                  <span role="img" aria-label="Modified" className="size-1.5 rounded-full bg-blue-500" />
                 )}
               </Button>
             </ContextMenu.Trigger>

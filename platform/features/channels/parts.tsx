@@ -57,7 +57,7 @@ export function LoadingRows() {
   return (
     <>
       {[0, 1].map((i) => (
-        <div key={i} data-testid="channel-placeholder" className="px-4 py-3">
+        <div key={i} className="px-4 py-3">
           <Skeleton className="h-5 w-1/2" />
         </div>
       ))}

@@ -62,7 +62,7 @@ export function TessarindNewContactDialog(props: {
       bodyClassName="gap-0"
     >
       {definitions.isPending ? (
-        <div className="flex flex-col gap-3" data-testid="new-contact-loading">
+        <div className="flex flex-col gap-3" aria-busy="true">
           {[0, 1, 2].map((index) => (
             <Skeleton key={index} className="h-9 w-full" />
           ))}

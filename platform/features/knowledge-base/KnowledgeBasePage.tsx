@@ -122,7 +122,7 @@ export function KnowledgeBasePage() {
           />
         ) : entriesQuery.isPending ? (
           [0, 1].map((i) => (
-            <div key={i} data-testid="knowledge-placeholder" className="flex flex-col gap-3 py-4">
+            <div key={i} className="flex flex-col gap-3 py-4">
               <Skeleton className="h-9 w-2/3" />
               <Skeleton className="h-24 w-full" />
             </div>

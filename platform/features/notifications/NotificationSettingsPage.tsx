@@ -14,7 +14,7 @@ function Toggle(props: { label: string; checked: boolean; disabled: boolean; onC
   );
 }
 
-const Placeholder = () => <div className="m-4 h-5 animate-pulse rounded bg-muted" data-testid="placeholder" />;
+const Placeholder = () => <div className="m-4 h-5 animate-pulse rounded bg-muted" />;
 
 /** Which notifications reach the user in the app and by e-mail; master switches keep the per-kind values. */
 export function NotificationSettingsPage() {

@@ -1,5 +1,6 @@
 #include "store/activity_recorder.hpp"
 
+#include <map>
 #include <set>
 
 #include "core/clock.hpp"
@@ -104,12 +105,44 @@ std::vector<std::pair<std::string, std::string>> relatedOf(std::string_view enti
   return out;
 }
 
+// What one transaction has learnt: a transaction that writes many records (an
+// import's batch, say) reads each field definition once, and knows which
+// contacts it created itself, and when.
+struct TxMemo {
+  std::map<std::pair<std::string, std::string>, std::vector<json::object>> definitionsOf;  // (workspace, kind)
+  std::map<std::pair<std::string, std::string>, std::optional<json::object>> definitionById;
+  std::map<std::pair<std::string, std::string>, int64_t> createdContacts;  // (workspace, id) → moment
+};
+
+// Values written with a contact, in the transaction and the moment that created
+// it, are part of its creation. The demo's past is written in one transaction
+// too, but its later chapters are told at later moments, and stay changes.
+bool partOfCreation(Db::Tx& tx, const std::string& ws, const std::string& contactId) {
+  auto& created = tx.memo<TxMemo>().createdContacts;
+  auto it = created.find({ws, contactId});
+  if (it == created.end()) return false;
+  int64_t since = nowMs() - it->second;
+  return since >= 0 && since < 1000;
+}
+
 // The field definition that shows a record column, for its label and option names.
-std::optional<json::object> definitionOf(Records& r, const std::string& ws, std::string_view entity,
+std::optional<json::object> definitionOf(Records& r, Db::Tx& tx, const std::string& ws, std::string_view entity,
                                          std::string_view column) {
-  for (auto& d : r.list(ws, "facetDefinition", "targetObjectType", std::string(entity)))
+  auto& known = tx.memo<TxMemo>().definitionsOf;
+  auto key = std::make_pair(ws, std::string(entity));
+  auto it = known.find(key);
+  if (it == known.end()) it = known.emplace(key, r.list(ws, "facetDefinition", "targetObjectType", key.second)).first;
+  for (auto& d : it->second)
     if (text(d, "columnName") == column || text(d, "key") == column) return d;
   return std::nullopt;
+}
+
+std::optional<json::object> definitionById(Records& r, Db::Tx& tx, const std::string& ws, const std::string& id) {
+  auto& known = tx.memo<TxMemo>().definitionById;
+  auto key = std::make_pair(ws, id);
+  auto it = known.find(key);
+  if (it == known.end()) it = known.emplace(key, r.get(ws, "facetDefinition", id)).first;
+  return it->second;
 }
 
 std::string optionName(const json::object& definition, const std::string& value) {
@@ -243,6 +276,7 @@ void recordTracked(Records& r, Db::Tx& tx, const Actor& actor, std::string_view 
   };
   std::string_view operation(op);
   if (operation == "insert") {
+    if (entity == "contact") tx.memo<TxMemo>().createdContacts[{ws, id}] = nowMs();
     recordActivity(r, tx, actor, entry("created"));
     if (!text(after, ownerColumn(entity)).empty()) assignmentNotice(r, tx, actor, entity, after);
     return;
@@ -251,6 +285,7 @@ void recordTracked(Records& r, Db::Tx& tx, const Actor& actor, std::string_view 
     recordActivity(r, tx, actor, entry("deleted"));
     return;
   }
+  bool justCreated = entity == "contact" && partOfCreation(tx, ws, id);
   json::array changes;
   for (auto& kv : after) {
     std::string column(kv.key());
@@ -279,7 +314,8 @@ void recordTracked(Records& r, Db::Tx& tx, const Actor& actor, std::string_view 
                 "Opportunity moved" + (to.empty() ? std::string() : " to " + to), recordName(r, ws, entity, after));
       continue;
     }
-    auto def = definitionOf(r, ws, entity, column);
+    if (justCreated) continue;
+    auto def = definitionOf(r, tx, ws, entity, column);
     std::string label = def ? text(*def, "label") : entity == "task" ? taskFieldLabel(column) : column;
     std::string display;
     if (entity == "task" && column == "status") display = taskStatusName(kv.value());
@@ -305,10 +341,11 @@ void recordFieldValue(Records& r, Db::Tx& tx, const Actor& actor, const char* op
   if (before && !removed && valueOf(*before) == value) return;
   std::string type = text(after, "targetObjectType");
   std::string target = text(after, "targetObjectId");
+  if (type == "contact" && partOfCreation(tx, ws, target)) return;
   auto record = r.get(ws, type, target);
   // A deleted record's values go with it; its deletion is the one activity.
   if (!record || !record->at("deletedAt").is_null()) return;
-  auto def = r.get(ws, "facetDefinition", text(after, "facetDefinitionId"));
+  auto def = definitionById(r, tx, ws, text(after, "facetDefinitionId"));
   std::string label = def ? text(*def, "label") : "field";
   std::string display;
   if (def && value.is_string()) display = optionName(*def, std::string(value.as_string()));
@@ -455,6 +492,12 @@ bool notify(Records& records, Db::Tx& tx, const Actor& actor, const Notification
 
 void afterWrite(Records& records, Db::Tx& tx, const Actor& actor, std::string_view entity, const char* op,
                 const json::object* before, const json::object& after) {
+  if (entity == "facetDefinition") {
+    // Labels and options read from here on are the new ones.
+    auto& memo = tx.memo<TxMemo>();
+    memo.definitionsOf.clear();
+    memo.definitionById.clear();
+  }
   if (entity == "contact" || entity == "opportunity" || entity == "task")
     recordTracked(records, tx, actor, entity, op, before, after);
   else if (entity == "facetValue")

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -70,11 +71,20 @@ class Db {
     Tx& operator=(const Tx&) = delete;
     void commit();
     void afterCommit(std::function<void()> fn) { after_.push_back(std::move(fn)); }
+    // What the write path works out once per transaction (definitions it has
+    // read, records it has created); one T per transaction, gone with it.
+    template <class T>
+    T& memo() {
+      auto& slot = memos_[std::type_index(typeid(T))];
+      if (!slot) slot = std::make_shared<T>();
+      return *static_cast<T*>(slot.get());
+    }
 
    private:
     Db& db_;
     bool done_ = false;
     std::vector<std::function<void()>> after_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> memos_;
   };
 
  private:

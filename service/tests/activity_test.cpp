@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 #include <map>
 
+#include "core/clock.hpp"
 #include "core/json_util.hpp"
 #include "facets/system.hpp"
 #include "facets/values.hpp"
@@ -132,6 +133,53 @@ TEST_F(Feed, AnOpportunityAndItsMessagesShowOnTheContactsFeedToo) {
   EXPECT_EQ(onContact[1].at("entityType"), "opportunity") << "the opportunity's own activity, linked to its contact";
   EXPECT_EQ(onContact[3].at("action"), "sms_received");
   EXPECT_TRUE(onContact[3].at("actorWorkspaceUserId").is_null());
+}
+
+TEST_F(Feed, ValuesAContactIsCreatedWithArePartOfItsCreationAndLaterOnesAreChanges) {
+  auto actionsOf = [&](const std::string& id) {
+    std::vector<std::string> actions;
+    for (auto& a : feedOf("contact", id)) actions.push_back(std::string(a.at("action").as_string()));
+    return actions;
+  };
+  std::string contact;
+  {
+    store::Db::Tx tx(db);
+    contact = std::string(records.insert(tx, asAna, "contact", {{"firstName", "Bianca"}})["id"].as_string());
+    facets::writeValues(
+        records, tx, asAna, {"contact", contact},
+        {{field("last_name"), "valueText", "Moreno", {}}, {field("type"), "valueText", "customer", {}}});
+    tx.commit();
+  }
+  EXPECT_EQ(actionsOf(contact), (std::vector<std::string>{"created"}));
+  EXPECT_EQ(records.get("ws_1", "contact", contact)->at("lastName"), "Moreno") << "the values are kept all the same";
+
+  // One transaction renames the field between two changes: each names it as it then was.
+  {
+    store::Db::Tx tx(db);
+    facets::writeValues(records, tx, asAna, {"contact", contact}, {{field("type"), "valueText", "lead", {}}});
+    records.update(tx, system, "facetDefinition", field("type"), {{"label", "Kind"}});
+    facets::writeValues(records, tx, asAna, {"contact", contact}, {{field("type"), "valueText", "customer", {}}});
+    tx.commit();
+  }
+  auto feed = feedOf("contact", contact);
+  ASSERT_EQ(actionsOf(contact), (std::vector<std::string>{"created", "field_changed", "field_changed"}));
+  auto labelOf = [](const json::object& a) { return a.at("metadata").at("changes").at(0).at("fieldLabel"); };
+  EXPECT_EQ(labelOf(feed[1]), "Type");
+  EXPECT_EQ(labelOf(feed[2]), "Kind");
+  EXPECT_EQ(feed[2].at("metadata").at("changes").at(0).at("newDisplayValue"), "Customer");
+
+  // The demo's past is written in one transaction: a later moment of its story is a change all the same.
+  std::string told;
+  {
+    store::Db::Tx tx(db);
+    int64_t weekAgo = nowMs() - 7 * 86400000LL;
+    StoryTime story(weekAgo);
+    told = std::string(records.insert(tx, asAna, "contact", {{"firstName", "Carla"}})["id"].as_string());
+    story.moveTo(weekAgo + 86400000LL);
+    facets::writeValues(records, tx, asAna, {"contact", told}, {{field("type"), "valueText", "customer", {}}});
+    tx.commit();
+  }
+  EXPECT_EQ(actionsOf(told), (std::vector<std::string>{"created", "field_changed"}));
 }
 
 TEST_F(Feed, ARolledBackChangeLeavesNoActivityAndNoNotification) {

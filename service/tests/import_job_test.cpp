@@ -175,6 +175,29 @@ TEST_F(ImportFixture, DuplicatesAreSkippedUpdatedOrCreatedAsChosen) {
   }
 }
 
+TEST_F(ImportFixture, AnImportedContactsFeedHoldsItsCreationAndAnUpdatedOneItsChanges) {
+  auto feedOf = [&](const std::string& contactId) {
+    std::vector<std::pair<std::string, json::value>> feed;  // action, changed fields
+    for (auto& link : app->records.list(ws, "auditActivityEntity", "entityId", contactId)) {
+      auto a = *app->records.get(ws, "auditActivity", text(link, "auditActivityId"));
+      json::value fields = json::array{};
+      if (auto* changes = a.at("metadata").as_object().if_contains("changes"))
+        for (auto& c : changes->as_array()) fields.as_array().push_back(c.at("field"));
+      feed.emplace_back(text(a, "action"), fields);
+    }
+    return feed;
+  };
+  using Feed = std::vector<std::pair<std::string, json::value>>;
+  run(prepare("Email,First Name,Tier\nada@example.com,Ada,gold\n"));
+  auto ada = text(*contactByEmail("ada@example.com"), "id");
+  EXPECT_EQ(feedOf(ada), (Feed{{"created", json::array{}}})) << "its values are part of its creation";
+
+  run(prepare("Email,First Name,Tier\nada@example.com,Augusta,Gold\nbo@example.com,Bo,gold\n"), "update");
+  EXPECT_EQ(feedOf(ada), (Feed{{"created", json::array{}}, {"field_changed", json::array{"firstName"}}}))
+      << "an existing contact shows what the import changed, and only that";
+  EXPECT_EQ(feedOf(text(*contactByEmail("bo@example.com"), "id")), (Feed{{"created", json::array{}}}));
+}
+
 TEST_F(ImportFixture, MissingOptionsAreAddedOnlyWhenAsked) {
   auto without = run(prepare("Email,Tier\na@example.com,Platinum\n"));
   EXPECT_EQ(number(without, "failedRows"), 1);

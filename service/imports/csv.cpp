@@ -157,6 +157,21 @@ bool CsvReader::next(CsvRecord& record) {
 
     enum class State { Start, Plain, Quoted, QuoteInQuoted } state = State::Start;
     bool done = false;
+    // Outside quotes, a separator ends the value and a line break ends the record too.
+    auto endsValue = [&](int c) {
+      if (c == sep_) {
+        endCell();
+        state = State::Start;
+        return true;
+      }
+      if (c == '\r' || c == '\n') {
+        endLine(c);
+        endCell();
+        done = true;
+        return true;
+      }
+      return false;
+    };
     while (!done) {
       int c = get();
       if (c < 0) {
@@ -169,28 +184,13 @@ bool CsvReader::next(CsvRecord& record) {
           if (c == '"') {
             state = State::Quoted;
             anyQuoted = true;
-          } else if (c == sep_) {
-            endCell();
-          } else if (c == '\r' || c == '\n') {
-            endLine(c);
-            endCell();
-            done = true;
-          } else {
+          } else if (!endsValue(c)) {
             add(c);
             state = State::Plain;
           }
           break;
         case State::Plain:
-          if (c == sep_) {
-            endCell();
-            state = State::Start;
-          } else if (c == '\r' || c == '\n') {
-            endLine(c);
-            endCell();
-            done = true;
-          } else {
-            add(c);  // a quote inside an unquoted value is kept as it is
-          }
+          if (!endsValue(c)) add(c);  // a quote inside an unquoted value is kept as it is
           break;
         case State::Quoted:
           if (c == '"') {
@@ -204,14 +204,7 @@ bool CsvReader::next(CsvRecord& record) {
           if (c == '"') {
             add('"');
             state = State::Quoted;
-          } else if (c == sep_) {
-            endCell();
-            state = State::Start;
-          } else if (c == '\r' || c == '\n') {
-            endLine(c);
-            endCell();
-            done = true;
-          } else {
+          } else if (!endsValue(c)) {
             // Text after a closing quote ("a"b) is kept with the value.
             add(c);
             state = State::Plain;

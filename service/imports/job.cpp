@@ -55,6 +55,7 @@ struct MappedColumn {
   std::string valueKey;
   bool isStatic = false;
   std::string columnName;  // for static fields
+  std::string fieldId, dataType, key;
 };
 
 std::vector<MappedColumn> mappedColumns(api::App& app, const Job& job) {
@@ -73,7 +74,10 @@ std::vector<MappedColumn> mappedColumns(api::App& app, const Job& job) {
                    *def,
                    std::string(facets::valueKeyOf(*def)),
                    text(*def, "storage") == "static_field",
-                   text(*def, "columnName")};
+                   text(*def, "columnName"),
+                   text(*def, "id"),
+                   text(*def, "dataType"),
+                   text(*def, "key")};
     out.push_back(std::move(m));
   }
   return out;
@@ -140,7 +144,12 @@ struct Outcome {
 class BatchWriter {
  public:
   BatchWriter(api::App& app, const Job& job, std::vector<MappedColumn> mapped)
-      : app_(app), job_(job), actor_{job.workspaceId, job.creator}, mapped_(std::move(mapped)) {}
+      : app_(app),
+        job_(job),
+        actor_{job.workspaceId, job.creator},
+        mapped_(std::move(mapped)),
+        findValue_(app.db.prepare("SELECT status, parsedValue, errorMessage FROM import_values WHERE importColumnId = ?"
+                                  " AND rawValue = ?")) {}
 
   Outcome row(const json::array& cells) {
     std::vector<facets::ValueWrite> writes;
@@ -150,8 +159,7 @@ class BatchWriter {
     for (auto& m : mapped_) {
       std::string raw = m.index < static_cast<int64_t>(cells.size()) ? std::string(cells[m.index].as_string()) : "";
       if (trim(raw).empty()) continue;
-      auto& find = app_.db.prepare(
-          "SELECT status, parsedValue, errorMessage FROM import_values WHERE importColumnId = ? AND rawValue = ?");
+      auto& find = findValue_;
       find.bindAll(m.id, raw);
       json::value value;
       std::string error;
@@ -176,9 +184,9 @@ class BatchWriter {
         problems += (problems.empty() ? "" : " ") + m.header + ": " + e.what();
         continue;
       }
-      if (text(m.def, "dataType") == "email" && text(m.def, "key") == "email") email = value.as_string();
-      if (text(m.def, "dataType") == "telephone" && text(m.def, "key") == "phone") phone = value.as_string();
-      writes.push_back(facets::ValueWrite{text(m.def, "id"), m.valueKey, value, std::nullopt});
+      if (m.dataType == "email" && m.key == "email") email = value.as_string();
+      if (m.dataType == "telephone" && m.key == "phone") phone = value.as_string();
+      writes.push_back(facets::ValueWrite{m.fieldId, m.valueKey, value, std::nullopt});
       if (m.isStatic)
         contactFields[m.columnName] = columns.at(m.valueKey);
       else
@@ -203,7 +211,7 @@ class BatchWriter {
     std::string contactId(contact.at("id").as_string());
     std::string now = isoNow();
     for (auto& [m, columns] : custom) {
-      json::object fields{{"facetDefinitionId", text(m->def, "id")},
+      json::object fields{{"facetDefinitionId", m->fieldId},
                           {"targetObjectType", "contact"},
                           {"targetObjectId", contactId},
                           {"resolvedAt", now}};
@@ -244,6 +252,7 @@ class BatchWriter {
   const Job& job_;
   store::Actor actor_;
   std::vector<MappedColumn> mapped_;
+  store::Stmt& findValue_;  // what a column's raw value means, read for every cell
   store::Db::Tx* tx_ = nullptr;
 };
 

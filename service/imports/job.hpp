@@ -16,7 +16,7 @@ namespace tsr::imports {
 // that no other request waits long behind one; then the loop is left alone for
 // a moment, as a request takes several turns of it (its head, its body, its
 // answer) and would otherwise wait a batch at each.
-inline constexpr int64_t kBatchRows = 300;
+inline constexpr int64_t kBatchRows = 2000;
 inline constexpr std::chrono::milliseconds kBatchTime{25};
 inline constexpr std::chrono::milliseconds kBatchPause{15};
 

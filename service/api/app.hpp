@@ -141,6 +141,9 @@ void addImportRoutes(Routes& r);
 // limits::kUploadBytes allows and reaches the handler written to a file
 // (Request::bodyFile) rather than held in memory.
 bool takesUpload(std::string_view method, std::string_view path);
+// The answer to an upload refused by its head alone (no session, no workspace,
+// a foreign origin), so that nothing of its body is written; none when it may go on.
+std::optional<http::Response> refuseUpload(App& app, const http::Request& head);
 void addTaskRoutes(Routes& r);
 void addTaskSuggestionRoutes(Routes& r);
 

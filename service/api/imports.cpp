@@ -99,6 +99,24 @@ bool takesUpload(std::string_view method, std::string_view path) {
   return method == "POST" && path == "/imports/upload";
 }
 
+std::optional<http::Response> refuseUpload(App& app, const http::Request& head) {
+  http::Response res;
+  if (app.cors.refuses(head)) {
+    res = http::Response::error(403, "Origin not allowed");
+  } else {
+    try {
+      Call call(app, head, {});
+      call.workspaceId();  // the same check as the route's, before any of the file arrives
+      return std::nullopt;
+    } catch (const ApiError& e) {
+      res = http::Response::error(e.status, e.what(), e.code);
+    }
+  }
+  app.cors.decorate(head, res);
+  res.setHeader("Cache-Control", "no-store");
+  return res;
+}
+
 void addImportRoutes(Routes& r) {
   r.add("POST", "/imports/upload", Access::Workspace, upload);
 

@@ -346,10 +346,16 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, tcp::en
     bool upload = false;
     UploadFile uploadFile;
     bhttp::request<bhttp::string_body> uploadHead;
+    std::optional<Response> refused;
     if (!ec && !slot.ended) {
       upload = realtime && api::takesUpload(std::string(parser.get().method_string()),
                                             parser.get().target().substr(0, parser.get().target().find('?')));
-      if (upload) {
+      // Who sends an upload is known from its head: a refused one is answered before any of it is written.
+      if (upload) refused = api::refuseUpload(server.app, toRequest(parser.get(), remote));
+      if (refused) {
+        // Its body is read and dropped after the answer, so the client hears it.
+        drainLimit = kMaxUploadBody * 2;
+      } else if (upload) {
         // An upload goes to a file as it arrives: a 50 MB file is never in memory.
         stream.expires_after(kUploadTimeout);
         bhttp::request_parser<bhttp::file_body> fileParser(std::move(parser));
@@ -370,6 +376,11 @@ net::awaitable<void> serveConnection(Server& server, tcp::socket socket, tcp::en
     }
     slot.state = Slot::State::Busy;
     if (slot.ended) break;
+    if (refused) {
+      auto res = toBeast(std::move(*refused), parser.get().version(), false, false);
+      co_await bhttp::async_write(stream, res, net::redirect_error(net::use_awaitable, ec));
+      break;
+    }
     if (ec == bhttp::error::end_of_stream) break;
     if (ec) {
       uploadFile.remove();  // nothing of a refused upload is kept

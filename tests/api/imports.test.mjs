@@ -54,6 +54,51 @@ async function prepare(csv, mapping = {}) {
   return { id, columns: validated.body.columns, import: validated.body.import };
 }
 
+// A file of `megabytes` streamed a megabyte at a time (no such string is ever built).
+// With `waitForAnswer`, only its first megabyte is sent until the service answers,
+// and the rest never is: the answer then came from the request's head alone.
+function streamUpload({ cookie, megabytes, waitForAnswer = false }) {
+  const boundary = "----tessarind-test";
+  const head = Buffer.from(
+    `--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="huge.csv"\r\nContent-Type: text/csv\r\n\r\nEmail\r\n`,
+  );
+  const tail = Buffer.from(`\r\n--${boundary}--\r\n`);
+  const chunk = Buffer.alloc(1024 * 1024, "a@example.com\r\n");
+  return new Promise((resolve, reject) => {
+    const req = httpRequest(
+      `${svc.apiUrl}/imports/upload`,
+      {
+        method: "POST",
+        headers: {
+          ...(cookie ? { cookie } : {}),
+          "content-type": `multipart/form-data; boundary=${boundary}`,
+          "content-length": head.length + chunk.length * megabytes + tail.length,
+        },
+      },
+      (res) => {
+        let text = "";
+        res.on("data", (d) => (text += d));
+        res.on("end", () => {
+          resolve({ code: res.statusCode, text, stored: readdir(join(dataDir, "imports")) });
+          if (waitForAnswer) req.destroy();
+        });
+      },
+    );
+    req.on("error", (e) => (waitForAnswer && e.code === "ECONNRESET" ? undefined : reject(e)));
+    req.write(head);
+    if (waitForAnswer) return req.write(chunk);
+    let sent = 0;
+    const more = () => {
+      while (sent < megabytes) {
+        sent++;
+        if (!req.write(chunk)) return req.once("drain", more);
+      }
+      req.end(tail);
+    };
+    more();
+  });
+}
+
 async function finished(id, { timeoutMs = 60000 } = {}) {
   const end = Date.now() + timeoutMs;
   for (;;) {
@@ -205,46 +250,24 @@ test("files that are not CSV with a header row are refused; beyond 50 MB nothing
   }
   const before = (await readdir(join(dataDir, "imports"))).sort();
   // 51 MB streamed a megabyte at a time: no such string is ever built.
-  const boundary = "----tessarind-test";
-  const head = Buffer.from(
-    `--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="huge.csv"\r\nContent-Type: text/csv\r\n\r\nEmail\r\n`,
-  );
-  const tail = Buffer.from(`\r\n--${boundary}--\r\n`);
-  const chunk = Buffer.alloc(1024 * 1024, "a@example.com\r\n");
-  const chunks = 51;
-  const status = await new Promise((resolve, reject) => {
-    const req = httpRequest(
-      `${svc.apiUrl}/imports/upload`,
-      {
-        method: "POST",
-        headers: {
-          cookie: owner,
-          "content-type": `multipart/form-data; boundary=${boundary}`,
-          "content-length": head.length + chunk.length * chunks + tail.length,
-        },
-      },
-      (res) => {
-        let text = "";
-        res.on("data", (d) => (text += d));
-        res.on("end", () => resolve({ code: res.statusCode, text }));
-      },
-    );
-    req.on("error", reject);
-    req.write(head);
-    let sent = 0;
-    const more = () => {
-      while (sent < chunks) {
-        sent++;
-        if (!req.write(chunk)) return req.once("drain", more);
-      }
-      req.end(tail);
-    };
-    more();
-  });
+  const status = await streamUpload({ cookie: owner, megabytes: 51 });
   assert.equal(status.code, 413);
   assert.match(JSON.parse(status.text).message, /larger than 50 MB/);
   assert.deepEqual((await readdir(join(dataDir, "imports"))).sort(), before, "nothing of it was kept");
 });
+
+test(
+  "an upload without a valid session is refused from its head, before any of the file is written",
+  { timeout: 30000 },
+  async () => {
+    const before = (await readdir(join(dataDir, "imports"))).sort();
+    for (const cookie of [undefined, "tessarind.session_token=forged"]) {
+      const answer = await streamUpload({ cookie, megabytes: 20, waitForAnswer: true });
+      assert.equal(answer.code, 401, answer.text);
+      assert.deepEqual((await answer.stored).sort(), before, "nothing of it was written");
+    }
+  },
+);
 
 test("another workspace gets 404 for every import of this one", async () => {
   const { id, columns } = await prepare("Email\nsomeone@example.com\n");

@@ -92,6 +92,12 @@ const vmHwm = () => {
   const m = fs.readFileSync(`/proc/${svc.pid}/status`, "utf8").match(/VmHWM:\s+(\d+) kB/);
   return Number(m[1]) * 1024;
 };
+// The service's CPU time (user and system), in seconds: on a busy machine the wall
+// clock mostly tells how busy the others are.
+const cpuSeconds = () => {
+  const fields = fs.readFileSync(`/proc/${svc.pid}/stat`, "utf8").split(") ")[1].split(" ");
+  return (Number(fields[11]) + Number(fields[12])) / 100;
+};
 async function call(cookie, method, pathname, body) {
   const res = await svc.request(method, pathname, { cookie, body });
   if (res.status !== 200) throw new Error(`${method} ${pathname}: ${res.status} ${JSON.stringify(res.body)}`);
@@ -105,7 +111,22 @@ try {
     await call(cookie, "POST", "/facets", { ...f, targetObjectType: "contact", required: false, showOnForm: false });
 
   const hwmBefore = vmHwm();
+  // Another reader all along: a page of the contact list, one request after another,
+  // each counted in the phase it began in.
+  let phase = "upload";
+  let reading = true;
+  const latencies = { upload: [], validate: [], job: [] };
+  const reader = (async () => {
+    while (reading) {
+      const during = phase;
+      const t = performance.now();
+      await call(cookie, "GET", "/contacts?limit=25");
+      latencies[during].push(performance.now() - t);
+      await sleep(20);
+    }
+  })();
   const started = performance.now();
+  const cpuStarted = cpuSeconds();
   const form = new FormData();
   form.append("targetObjectType", "contact");
   form.append("file", new Blob([fs.readFileSync(csvPath)], { type: "text/csv" }), "bench.csv");
@@ -113,6 +134,8 @@ try {
   if (up.status !== 200) throw new Error(`upload: ${up.status} ${await up.text()}`);
   const { import: imp } = await up.json();
   const uploaded = performance.now();
+  const cpuUploaded = cpuSeconds();
+  phase = "validate";
   const { columns } = await call(cookie, "GET", `/imports/${imp.id}`);
   const unmatched = columns.filter((c) => !c.suggestedFacetDefinitionId).map((c) => c.columnHeader);
   if (unmatched.length) throw new Error(`no suggestion for ${unmatched.join(", ")}`);
@@ -121,23 +144,20 @@ try {
   });
   await call(cookie, "POST", `/imports/${imp.id}/validate`);
   const validated = performance.now();
+  const cpuValidated = cpuSeconds();
+  phase = "job";
   await call(cookie, "POST", `/imports/${imp.id}/confirm`, { duplicateStrategy: "create" });
   const confirmed = performance.now();
-
-  // Another reader while the job runs: a page of the contact list, one request after another.
-  const latencies = [];
   let done;
   for (;;) {
-    const t = performance.now();
-    await call(cookie, "GET", "/contacts?limit=25");
-    latencies.push(performance.now() - t);
-    if (latencies.length % 10 === 0) {
-      done = (await call(cookie, "GET", `/imports/${imp.id}`)).import;
-      if (done.status !== "processing") break;
-    }
-    await sleep(20);
+    done = (await call(cookie, "GET", `/imports/${imp.id}`)).import;
+    if (done.status !== "processing") break;
+    await sleep(200);
   }
   const finished = performance.now();
+  const cpuFinished = cpuSeconds();
+  reading = false;
+  await reader;
   const hwmAfter = vmHwm();
   // The same reader once the job is over, for comparison.
   const idle = [];
@@ -184,16 +204,44 @@ try {
     "COMMIT;",
   ].join("\n");
   const timing = execFileSync("sqlite3", [db], { input: script, encoding: "utf8" });
+  // What the job wrote for each row, counted rather than timed: change-log entries
+  // (each a record written through the one write path) and activities.
+  const [logEntries, activities] = execFileSync(
+    "sqlite3",
+    [
+      path.join(dataDir, "svc/service.sqlite"),
+      `SELECT count(*) FROM change_log WHERE workspaceId = '${ws.id.replace(/'/g, "''")}';`,
+      `SELECT count(*) FROM audit_activities WHERE workspaceId = '${ws.id.replace(/'/g, "''")}';`,
+    ],
+    { encoding: "utf8" },
+  )
+    .trim()
+    .split("\n")
+    .map(Number);
   const limitSeconds = [...timing.matchAll(/Run Time: real ([\d.]+)/g)].reduce((s, m) => s + Number(m[1]), 0);
+  const limitCpu = [...timing.matchAll(/user ([\d.]+) sys ([\d.]+)/g)].reduce(
+    (s, m) => s + Number(m[1]) + Number(m[2]),
+    0,
+  );
 
   const importSeconds = (finished - started) / 1000;
   const rate = ROWS / importSeconds;
   const limitRate = ROWS / limitSeconds;
-  const p99 = percentile(latencies, 99);
+  const p99 = percentile(latencies.job, 99);
   const fmt = (n) => Math.round(n).toLocaleString("en-US");
   console.log(
     `phases: upload ${((uploaded - started) / 1000).toFixed(1)} s, map and validate ${((validated - uploaded) / 1000).toFixed(1)} s, ` +
       `job ${((finished - confirmed) / 1000).toFixed(1)} s`,
+  );
+  console.log(
+    `written per row: ${(logEntries / ROWS).toFixed(1)} change-log entries, ${(activities / ROWS).toFixed(1)} activities`,
+  );
+  // The service's CPU per phase (the reader's requests included), against the limit's.
+  const cpuTotal = cpuFinished - cpuStarted;
+  console.log(
+    `service CPU: upload ${(cpuUploaded - cpuStarted).toFixed(1)} s, map and validate ${(cpuValidated - cpuUploaded).toFixed(1)} s, ` +
+      `job ${(cpuFinished - cpuValidated).toFixed(1)} s = ${((cpuTotal * 1e6) / ROWS).toFixed(0)} µs a row; ` +
+      `the limit ${limitCpu.toFixed(1)} s = ${((limitCpu * 1e6) / ROWS).toFixed(0)} µs a row (${(limitCpu / cpuTotal).toFixed(3)}× by CPU)`,
   );
   console.log(
     `rows per second: ${fmt(rate)} (import, upload to completed) / ${fmt(limitRate)} (straight into the tables) = ${(rate / limitRate).toFixed(3)}×  target ≥ ${TARGET_RATE}×`,
@@ -201,8 +249,15 @@ try {
   console.log(
     `peak memory: ${(hwmAfter / 1e6).toFixed(1)} MB = ${(hwmAfter / fileBytes).toFixed(2)}× the file (${((hwmAfter - hwmBefore) / 1e6).toFixed(1)} MB = ${((hwmAfter - hwmBefore) / fileBytes).toFixed(2)}× over the peak before the upload)  target ≤ ${TARGET_MEMORY}×`,
   );
+  const summary = (values) =>
+    values.length
+      ? `p50 ${percentile(values, 50).toFixed(1)} ms, p99 ${percentile(values, 99).toFixed(1)} ms, max ${Math.max(...values).toFixed(1)} ms over ${values.length} requests`
+      : "no request";
   console.log(
-    `GET /contacts?limit=25 during the job: p50 ${percentile(latencies, 50).toFixed(1)} ms, p99 ${p99.toFixed(1)} ms over ${latencies.length} requests (after it: p50 ${percentile(idle, 50).toFixed(1)} ms, p99 ${percentile(idle, 99).toFixed(1)} ms)  target < ${TARGET_P99_MS} ms`,
+    `GET /contacts?limit=25 during the job: ${summary(latencies.job)} (after it: p50 ${percentile(idle, 50).toFixed(1)} ms, p99 ${percentile(idle, 99).toFixed(1)} ms)  target p99 < ${TARGET_P99_MS} ms`,
+  );
+  console.log(
+    `  during the upload: ${summary(latencies.upload)}; during mapping and validation: ${summary(latencies.validate)}`,
   );
 } finally {
   await svc.stop();

@@ -10,7 +10,8 @@ async function fieldIds(service) {
   return Object.fromEntries(definitions.map((d) => [d.key, d.id]));
 }
 const totalContacts = async (service) => (await api(service, "GET", "/contacts/count")).count;
-const rows = (page) => page.locator("tbody tr[data-row-id]");
+// The list's rows of contacts: rows with cells, not the header (loading rows are hidden from the tree).
+const rows = (page) => page.getByRole("row").filter({ has: page.getByRole("cell") });
 // "Showing 1-25 of 80" under the table.
 const paginatorText = (page) => page.getByRole("navigation", { name: "Pagination" }).getByRole("status");
 
@@ -41,8 +42,8 @@ test("a contact is created with a first name and a phone, listed by its name, an
   const stored = await api(service, "GET", `/contacts/${contactId}`);
   expect(stored).toMatchObject({ firstName: "Renata", lastName: "Okoye", phoneNumber: "+15125550177" });
 
-  const row = page.locator(`tbody tr[data-row-id="${contactId}"]`);
-  await expect(row).toContainText("Renata Okoye");
+  const row = rows(page).filter({ hasText: "Renata Okoye" });
+  await expect(row, "the row is the new contact's").toHaveAttribute("data-row-id", contactId);
   await expect(rows(page).first(), "the newest contact comes first").toHaveAttribute("data-row-id", contactId);
 
   await row.click();
@@ -245,7 +246,8 @@ test("when the service refuses the values, the new contact is removed again and 
 
   expect((await service.request("GET", `/contacts/${id}`, { cookie: await ownerCookie(service) })).status).toBe(404);
   expect(await totalContacts(service)).toBe(before);
-  await expect(page.locator("tbody")).not.toContainText("Halfway");
+  // The open dialog hides the list behind it from the tree.
+  await expect(page.getByRole("table", { includeHidden: true })).not.toContainText("Halfway");
 });
 
 test("the palette finds contacts by first name and opens New Contact", async ({ page }) => {

@@ -7,7 +7,8 @@ async function openContacts(page) {
   await expect(page.getByRole("row").nth(1)).toBeVisible({ timeout: 20_000 });
 }
 
-const contactRows = (page) => page.locator("tbody tr[data-row-id]");
+// The list's rows of contacts: rows with cells, not the header (loading rows are hidden from the tree).
+const contactRows = (page) => page.getByRole("row").filter({ has: page.getByRole("cell") });
 
 test("a shared view reaches a second member, who can copy it but not change it", async ({ browser, service }) => {
   const ownerContext = await browser.newContext();

@@ -54,7 +54,10 @@ describe("TessarindTable", () => {
 
   it("shows placeholder rows of 70, 82 and 94 percent while loading, then the empty text", () => {
     const { rerender } = render(<TessarindTable data={[]} columns={columns} isLoading loadingRows={2} />);
-    const placeholders = screen.getAllByTestId("table-placeholder-row");
+    const body = screen.getAllByRole("rowgroup")[1]!;
+    expect(body).toHaveAttribute("aria-busy", "true");
+    expect(within(body).queryAllByRole("row"), "hidden from screen readers").toHaveLength(0);
+    const placeholders = within(body).getAllByRole("row", { hidden: true });
     expect(placeholders).toHaveLength(2);
     const widths = [...placeholders[0]!.querySelectorAll("td > div")].map((bar) => (bar as HTMLElement).style.width);
     expect(widths).toEqual(["70%", "82%", "94%"]);

@@ -117,10 +117,11 @@ function Body<T>({ props, table }: { props: TessarindTableProps<T>; table: Retur
   const columns = table.getVisibleLeafColumns();
   const clickable = !!props.onRowClick || !!props.enableRowSelection;
   if (props.isLoading) {
+    // The placeholder rows are drawn for the eye only: a screen reader hears a busy table, not empty rows.
     return (
-      <tbody>
+      <tbody aria-busy="true">
         {Array.from({ length: props.loadingRows ?? 6 }, (_, rowIndex) => (
-          <tr key={rowIndex} data-testid="table-placeholder-row" className="border-b border-border">
+          <tr key={rowIndex} aria-hidden="true" className="border-b border-border">
             {columns.map((column, columnIndex) => (
               <td key={column.id} className={cn("px-3 py-2.5", props.cellClassName)}>
                 <Skeleton

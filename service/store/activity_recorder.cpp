@@ -116,13 +116,14 @@ struct TxMemo {
 
 // Values written with a contact, in the transaction and the moment that created
 // it, are part of its creation. The demo's past is written in one transaction
-// too, but its later chapters are told at later moments, and stay changes.
+// too, but its later chapters are told hours or days later, and stay changes;
+// the moment is a minute wide so that a busy machine never splits a creation.
 bool partOfCreation(Db::Tx& tx, const std::string& ws, const std::string& contactId) {
   auto& created = tx.memo<TxMemo>().createdContacts;
   auto it = created.find({ws, contactId});
   if (it == created.end()) return false;
   int64_t since = nowMs() - it->second;
-  return since >= 0 && since < 1000;
+  return since >= 0 && since < 60 * 1000;
 }
 
 // The field definition that shows a record column, for its label and option names.

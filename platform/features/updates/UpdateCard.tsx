@@ -24,11 +24,16 @@ export function UpdateCard({ status, isDesktop, onLater, onRestart }: Props) {
           <p className="text-sm text-muted-foreground">This will only take a moment.</p>
           <div className="mt-3 h-1 w-full overflow-hidden rounded-full bg-muted">
             {percent === null ? (
-              <div data-testid="update-progress" className="h-full w-2/3 animate-pulse rounded-full bg-primary" />
+              // Without a known size the bar only pulses: a progress bar with no value.
+              <div
+                role="progressbar"
+                aria-label="Download progress"
+                className="h-full w-2/3 animate-pulse rounded-full bg-primary"
+              />
             ) : (
               <div
-                data-testid="update-progress"
                 role="progressbar"
+                aria-label="Download progress"
                 aria-valuenow={Math.round(percent)}
                 aria-valuemin={0}
                 aria-valuemax={100}

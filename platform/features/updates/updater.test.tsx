@@ -94,7 +94,8 @@ describe("update check in the signed-in area", () => {
     render(<Area isDesktop deps={desktop.deps} />);
     await act(() => vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS + 10));
     act(() => desktop.emit({ event: "Started", data: {} }));
-    expect(screen.queryByRole("progressbar")).toBeNull();
-    expect(screen.getByTestId("update-progress").className).toContain("animate-pulse");
+    const bar = screen.getByRole("progressbar", { name: "Download progress" });
+    expect(bar.hasAttribute("aria-valuenow")).toBe(false);
+    expect(bar.className).toContain("animate-pulse");
   });
 });

@@ -1,11 +1,12 @@
 // @vitest-environment node
 import "fake-indexeddb/auto";
 import { PGlite } from "@electric-sql/pglite";
-import type { ChangeSet } from "@electric-sql/pglite/memfs-frontend";
+import type { ChangeSet, StorageEntry } from "@electric-sql/pglite/memfs-frontend";
 import { describe, expect, it } from "vitest";
 import {
   assembleEntries,
   blockStoreExists,
+  BlockStoreBackend,
   BlockStoreFS,
   planFlush,
   readAhead,
@@ -54,6 +55,34 @@ describe("a flush", () => {
     expect(plan.truncated).toEqual([["/base/1/1234", 3]]);
   });
 
+  it("writes a packed file whole once it is resized, and keeps the pack's share of the others", () => {
+    const changes = noChanges();
+    changes.files.data.push(
+      { path: "/base/1/shrunk", size: 20, full: false, truncate: true, chunks: [] },
+      { path: "/base/1/grown", size: 20, full: false, truncate: false, chunks: [chunk(17, 2)] },
+    );
+    changes.ops.push({ op: "remove", path: "/base/2" });
+    const before = new Map([
+      ["/base/1/shrunk", 32],
+      ["/base/1/grown", 16],
+      ["/base/2/1", 8],
+    ]);
+    const plan = planFlush(changes, () => bytes(20), 7, 8, before);
+    expect(plan.files).toEqual([
+      ["/base/1/shrunk", { kind: "file", size: 20, mtime: 7 }],
+      ["/base/1/grown", { kind: "file", size: 20, mtime: 7, packed: 16 }],
+    ]);
+    expect(plan.blocks.map(([key]) => key)).toEqual([
+      ["/base/1/shrunk", 0],
+      ["/base/1/shrunk", 1],
+      ["/base/1/shrunk", 2],
+      ["/base/1/grown", 2],
+    ]);
+    expect([...plan.packed]).toEqual([["/base/1/grown", 16]]);
+    // Kept as it was until the flush is stored.
+    expect(before.size).toBe(3);
+  });
+
   it("keeps removals apart from new directories, and passes over a file that is gone", () => {
     const changes = noChanges();
     changes.ops.push({ op: "remove", path: "/pg_wal/000000010000000000000001" }, { op: "mkdir", path: "/base/5" });
@@ -89,6 +118,33 @@ describe("reading the stored directory back", () => {
     expect(entries.map((e) => e.path)).toEqual(["/base", "/base/1", "/base/1/99", "/empty"]);
     expect(entries[2]).toEqual({ kind: "file", path: "/base/1/99", data: whole, mtime: 3 });
   });
+
+  it("takes from the pack only the share each file's record gives it, with the blocks written since on top", () => {
+    const packBytes = bytes(30, 100);
+    const pack = {
+      bytes: packBytes,
+      files: [
+        ["/whole", 0, 10],
+        ["/overlaid", 10, 10],
+        ["/cut", 20, 10],
+      ] as [string, number, number][],
+    };
+    const entries = assembleEntries(
+      [
+        ["/whole", { kind: "file", size: 10, mtime: 1, packed: 10 }],
+        ["/overlaid", { kind: "file", size: 12, mtime: 1, packed: 10 }],
+        // Resized since it was packed: the pack's bytes no longer count.
+        ["/cut", { kind: "file", size: 10, mtime: 1 }],
+      ],
+      [[["/overlaid", 1], bytes(8, 7)]],
+      8,
+      pack,
+    );
+    const data = Object.fromEntries(entries.map((e) => [e.path, e.kind === "file" ? [...e.data] : null]));
+    expect(data["/whole"]).toEqual([...packBytes.slice(0, 10)]);
+    expect(data["/overlaid"]).toEqual([...packBytes.slice(10, 18), ...bytes(4, 7)]);
+    expect(data["/cut"]).toEqual(Array(10).fill(0));
+  });
 });
 
 describe("a store kept in IndexedDB blocks", () => {
@@ -114,30 +170,50 @@ describe("a store kept in IndexedDB blocks", () => {
   }, 120_000);
 });
 
-describe("a directory read ahead of the opening", () => {
-  it("is used when nothing was flushed since, and read again when another engine wrote after it", async () => {
-    const name = `ahead-${Math.random().toString(36).slice(2)}`;
+describe("a store packed in one piece", () => {
+  it("reopens from the pack and the blocks written after it, and from a reading ahead only if it is current", async () => {
+    const name = `pack-${Math.random().toString(36).slice(2)}`;
     expect(await readAhead(name)).toBeNull();
-    const count = async (early: ReturnType<typeof readAhead>) => {
-      const pg = await PGlite.create({ fs: new BlockStoreFS(name, undefined, early) });
-      const { rows } = await pg.query<{ n: number }>(`SELECT count(*)::int AS n FROM t`);
-      await pg.close();
-      return rows[0]!.n;
-    };
     const first = await PGlite.create({ fs: new BlockStoreFS(name) });
-    await first.exec(`CREATE TABLE t (id int PRIMARY KEY); INSERT INTO t SELECT generate_series(1, 10)`);
+    await first.exec(`CREATE TABLE t (id int PRIMARY KEY, body text)`);
+    await first.exec(`INSERT INTO t SELECT g, repeat('x', 200) || g FROM generate_series(1, 3000) g`);
+    await first.transaction(async (tx) => {
+      await tx.exec(`CHECKPOINT`);
+      (first as unknown as { fs: BlockStoreFS }).fs.packNext();
+    });
+    // Another window reads ahead while this engine still writes.
+    const stale = await readAhead(name);
+    // After the pack: a table cut short by a vacuum, and rows changed and added.
+    await first.exec(`DELETE FROM t WHERE id > 2000`);
+    await first.exec(`VACUUM t`);
+    await first.exec(`UPDATE t SET body = 'changed' WHERE id = 7`);
+    await first.exec(`INSERT INTO t SELECT g, 'new' FROM generate_series(5001, 5010) g`);
     await first.close();
 
     const current = await readAhead(name);
-    expect(await count(Promise.resolve(current))).toBe(10);
+    expect(current!.packed.size).toBeGreaterThan(0);
+    const loaded = async (early: Awaited<ReturnType<typeof readAhead>>) => {
+      const backend = new BlockStoreBackend(name, Promise.resolve(early));
+      await backend.init();
+      const entries = [];
+      for await (const entry of backend.load()) entries.push(entry);
+      await backend.close();
+      return entries;
+    };
+    // Compared by their bytes: a deep comparison of megabytes of arrays is too slow.
+    const summary = (entries: StorageEntry[]) =>
+      entries.map((e) => (e.kind === "file" ? `${e.path} ${Buffer.from(e.data).toString("base64")}` : e.path));
+    expect(summary(await loaded(stale))).toEqual(summary(current!.entries));
+
+    const again = await PGlite.create({ fs: new BlockStoreFS(name, undefined, Promise.resolve(current)) });
     // Handed to the engine rather than read twice.
     expect(current!.entries).toEqual([]);
-
-    const stale = await readAhead(name);
-    const writer = await PGlite.create({ fs: new BlockStoreFS(name) });
-    await writer.exec(`INSERT INTO t SELECT generate_series(11, 25)`);
-    await writer.close();
-    expect(await count(Promise.resolve(stale))).toBe(25);
-    expect(stale!.entries).not.toEqual([]);
+    const { rows } = await again.query<{ n: number; body: string; added: number; kept: boolean }>(
+      `SELECT count(*)::int AS n, (SELECT body FROM t WHERE id = 7) AS body,
+              (SELECT count(*)::int FROM t WHERE id > 5000) AS added,
+              (SELECT bool_and(body = repeat('x', 200) || id) FROM t WHERE id <= 2000 AND id <> 7) AS kept FROM t`,
+    );
+    expect(rows[0]).toEqual({ n: 2010, body: "changed", added: 10, kept: true });
+    await again.close();
   }, 120_000);
 });

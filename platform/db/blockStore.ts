@@ -1,9 +1,10 @@
 // The store's data directory in IndexedDB, for browsers whose origin-private file system
 // offers no synchronous access handles (WebKitGTK). The engine works on its files in memory;
 // after each statement the changed parts go to IndexedDB in one transaction, as fixed-size
-// blocks of the files they belong to. Opening reads the whole directory back with two
-// requests, where a store of one record per file asked once per file — and WebKit answers
-// every IndexedDB request across processes.
+// blocks of the files they belong to. After a large amount of writing (a checkpoint) the
+// whole directory is stored once more as one pack, a single Blob, and the blocks are
+// cleared: WebKit hands a Blob back several times faster than the same bytes as hundreds of
+// records, so an opening reads the pack and the few blocks written since.
 import type { PGlite } from "@electric-sql/pglite";
 import {
   MemfsFrontendFS,
@@ -19,8 +20,11 @@ const PGDATA = "/pglite/data";
 const FILES = "files";
 const BLOCKS = "blocks";
 
-/** What the files store holds per path. */
-export type FileRecord = { kind: "dir" } | { kind: "file"; size: number; mtime: number };
+/**
+ * What the files store holds per path. `packed`: how many of the file's first bytes are the
+ * pack's; the rest are zeros but for the blocks written since.
+ */
+export type FileRecord = { kind: "dir" } | { kind: "file"; size: number; mtime: number; packed?: number };
 type BlockKey = [path: string, index: number];
 /**
  * Kept beside the files (no path starts with "#"): a fresh id with every flush, so a copy of
@@ -28,6 +32,12 @@ type BlockKey = [path: string, index: number];
  */
 const FLUSH_KEY = "#flush";
 type FlushMark = { kind: "flush"; id: string };
+/** The directory in one piece, with where each file's bytes are in it. */
+const PACK_KEY = "#pack";
+type PackRecord = { kind: "pack"; blob: Blob; files: [path: string, at: number, length: number][] };
+/** Blocks read back beyond this make the next flush store a pack. */
+export const PACK_WHEN_BLOCKS_OVER = 4 * 1024 * 1024;
+
 const flushId = () =>
   typeof crypto?.randomUUID === "function" ? crypto.randomUUID() : `${Date.now()}-${Math.random()}`;
 
@@ -61,6 +71,8 @@ export interface FlushPlan {
   blocks: [BlockKey, Uint8Array][];
   /** Files cut short: their blocks from this index on are dropped. */
   truncated: [path: string, fromBlock: number][];
+  /** How much of each file is the pack's once this flush is stored. */
+  packed: Map<string, number>;
 }
 
 /**
@@ -72,21 +84,31 @@ export function planFlush(
   contents: (path: string) => Uint8Array | null,
   now = Date.now(),
   blockSize = BLOCK_SIZE,
+  packedBefore: ReadonlyMap<string, number> = new Map(),
 ): FlushPlan {
-  const plan: FlushPlan = { removed: [], files: [], blocks: [], truncated: [] };
+  const packed = new Map(packedBefore);
+  const plan: FlushPlan = { removed: [], files: [], blocks: [], truncated: [], packed };
   // Removals come first: a path removed and then made again in the same flush keeps the new one.
   for (const op of changes.ops) {
-    if (op.op === "remove") plan.removed.push(op.path);
-    else plan.files.push([op.path, { kind: "dir" }]);
+    if (op.op === "remove") {
+      plan.removed.push(op.path);
+      for (const path of packed.keys()) if (path === op.path || path.startsWith(op.path + "/")) packed.delete(path);
+    } else plan.files.push([op.path, { kind: "dir" }]);
   }
   const { wal, data, control } = changes.files;
   for (const write of [...wal, ...data, ...control]) {
     const bytes = contents(write.path);
     if (!bytes) continue;
     const size = bytes.length;
-    plan.files.push([write.path, { kind: "file", size, mtime: now }]);
+    // A file resized after it was packed is stored whole in blocks: the pack's bytes past a
+    // shortened end must not come back if the file grows again.
+    const fromPack = write.truncate ? 0 : Math.min(packed.get(write.path) ?? 0, size);
+    const whole = write.truncate && packedBefore.has(write.path);
+    if (fromPack > 0) packed.set(write.path, fromPack);
+    else packed.delete(write.path);
+    plan.files.push([write.path, { kind: "file", size, mtime: now, ...(fromPack > 0 ? { packed: fromPack } : {}) }]);
     if (write.truncate) plan.truncated.push([write.path, Math.ceil(size / blockSize)]);
-    for (const index of touchedBlocks({ ...write, size }, blockSize)) {
+    for (const index of touchedBlocks({ ...write, size, full: write.full || whole }, blockSize)) {
       plan.blocks.push([[write.path, index], bytes.slice(index * blockSize, Math.min((index + 1) * blockSize, size))]);
     }
   }
@@ -98,7 +120,9 @@ export function assembleEntries(
   files: [string, FileRecord][],
   blocks: [BlockKey, Uint8Array][],
   blockSize = BLOCK_SIZE,
+  pack?: { bytes: Uint8Array; files: PackRecord["files"] },
 ): StorageEntry[] {
+  const inPack = new Map(pack?.files.map(([path, at, length]) => [path, { at, length }]));
   const sized = new Map<string, Uint8Array>();
   const entries: StorageEntry[] = [];
   const dirs = files.filter(([, r]) => r.kind === "dir").map(([path]) => path);
@@ -107,7 +131,15 @@ export function assembleEntries(
   const fileEntries: StorageEntry[] = [];
   for (const [path, record] of files) {
     if (record.kind !== "file") continue;
-    const data = new Uint8Array(record.size);
+    const place = inPack.get(path);
+    const fromPack = place ? Math.min(record.packed ?? 0, record.size, place.length) : 0;
+    let data: Uint8Array;
+    // A file wholly in the pack is a view of it: no second copy of the directory is made.
+    if (fromPack > 0 && fromPack === record.size) data = pack!.bytes.subarray(place!.at, place!.at + fromPack);
+    else {
+      data = new Uint8Array(record.size);
+      if (fromPack > 0) data.set(pack!.bytes.subarray(place!.at, place!.at + fromPack));
+    }
     sized.set(path, data);
     fileEntries.push({ kind: "file", path, data, mtime: record.mtime });
   }
@@ -163,6 +195,10 @@ export async function blockStoreExists(name: string): Promise<boolean> {
 export interface StoredDirectory {
   flush: string | undefined;
   entries: StorageEntry[];
+  /** The files' bytes that came from the pack, by path. */
+  packed: Map<string, number>;
+  /** Bytes read from blocks rather than the pack. */
+  blockBytes: number;
 }
 
 /**
@@ -170,32 +206,43 @@ export interface StoredDirectory {
  * reading is one transaction, so it sees whole flushes only, and its flush id tells the
  * opening whether another window wrote since.
  */
-export async function readStoredDirectory(db: IDBDatabase): Promise<StoredDirectory> {
+export async function readStoredDirectory(
+  db: IDBDatabase,
+  timing?: (step: "recordsRead") => void,
+): Promise<StoredDirectory> {
   const tx = db.transaction([FILES, BLOCKS], "readonly");
   const files = tx.objectStore(FILES);
   const blocks = tx.objectStore(BLOCKS);
-  const [mark, fileKeys, fileValues, blockKeys, blockValues] = await Promise.all([
+  const [mark, pack, fileKeys, fileValues, blockKeys, blockValues] = await Promise.all([
     request(files.get(FLUSH_KEY)) as Promise<FlushMark | undefined>,
+    request(files.get(PACK_KEY)) as Promise<PackRecord | undefined>,
     request(files.getAllKeys()),
     request(files.getAll()),
     request(blocks.getAllKeys()),
     request(blocks.getAll()),
   ]);
+  timing?.("recordsRead");
+  const records = fileKeys.map((key, i) => [key as string, fileValues[i] as FileRecord] as [string, FileRecord]);
   const entries = assembleEntries(
-    fileKeys.map((key, i) => [key as string, fileValues[i] as FileRecord]),
+    records,
     blockKeys.map((key, i) => [key as BlockKey, blockValues[i] as Uint8Array]),
+    BLOCK_SIZE,
+    pack ? { bytes: new Uint8Array(await pack.blob.arrayBuffer()), files: pack.files } : undefined,
   );
+  const blockBytes = (blockValues as Uint8Array[]).reduce((sum, block) => sum + block.length, 0);
   // Only the assembled files are kept: the engine owns their bytes from here.
   blockValues.length = 0;
-  return { flush: mark?.id, entries };
+  const packed = new Map<string, number>();
+  for (const [path, record] of records) if (record.kind === "file" && record.packed) packed.set(path, record.packed);
+  return { flush: mark?.id, entries, packed, blockBytes };
 }
 
 /** Reads a store's directory ahead of its opening, or answers nothing when there is none. */
-export async function readAhead(name: string): Promise<StoredDirectory | null> {
+export async function readAhead(name: string, timing?: (step: "recordsRead") => void): Promise<StoredDirectory | null> {
   if (!(await blockStoreExists(name))) return null;
   const db = await openBlockDatabase(name);
   try {
-    return await readStoredDirectory(db);
+    return await readStoredDirectory(db, timing);
   } finally {
     db.close();
   }
@@ -209,8 +256,13 @@ const underPath = (path: string): IDBKeyRange[] => [
 export class BlockStoreBackend implements StorageBackend {
   #db: IDBDatabase | null = null;
   #early: Promise<StoredDirectory | null> | null;
+  /** How much of each stored file is the pack's, as the files store says. */
+  #packed = new Map<string, number>();
+  #packNext = false;
   /** The file's current bytes, from the engine's in-memory file system. */
   contents: (path: string) => Uint8Array | null = () => null;
+  /** Every directory and file of the engine's in-memory file system, for a pack. */
+  everything: () => { dirs: string[]; files: [string, Uint8Array][] } | null = () => null;
 
   /** `early`: the directory read while the engine compiled, used if nothing was flushed since. */
   constructor(
@@ -231,19 +283,67 @@ export class BlockStoreBackend implements StorageBackend {
       const mark = (await request(this.#db!.transaction(FILES, "readonly").objectStore(FILES).get(FLUSH_KEY))) as
         FlushMark | undefined;
       if (mark?.id === early.flush) {
-        yield* early.entries.splice(0);
+        yield* this.#loaded(early);
         return;
       }
     }
-    yield* (await readStoredDirectory(this.#db!)).entries;
+    yield* this.#loaded(await readStoredDirectory(this.#db!));
+  }
+
+  #loaded(directory: StoredDirectory): StorageEntry[] {
+    this.#packed = directory.packed;
+    if (directory.blockBytes > PACK_WHEN_BLOCKS_OVER) this.#packNext = true;
+    return directory.entries.splice(0);
+  }
+
+  /** The next flush stores the whole directory as a pack. */
+  packNext() {
+    this.#packNext = true;
+  }
+
+  /**
+   * Writes the directory as it is now in one piece and clears the blocks; answers how much of
+   * each file the pack holds, or nothing when the files cannot be read.
+   */
+  #pack(tx: IDBTransaction): Map<string, number> | null {
+    const everything = this.everything();
+    if (!everything) return null;
+    const files = tx.objectStore(FILES);
+    const parts: Uint8Array[] = [];
+    const index: PackRecord["files"] = [];
+    let at = 0;
+    const now = Date.now();
+    files.clear();
+    tx.objectStore(BLOCKS).clear();
+    for (const path of everything.dirs) files.put({ kind: "dir" } satisfies FileRecord, path);
+    const packed = new Map<string, number>();
+    for (const [path, bytes] of everything.files) {
+      parts.push(bytes);
+      index.push([path, at, bytes.length]);
+      at += bytes.length;
+      if (bytes.length > 0) packed.set(path, bytes.length);
+      files.put({ kind: "file", size: bytes.length, mtime: now, packed: bytes.length } satisfies FileRecord, path);
+    }
+    // The Blob copies the bytes now, before the engine runs its next statement.
+    files.put({ kind: "pack", blob: new Blob(parts as BlobPart[]), files: index } satisfies PackRecord, PACK_KEY);
+    return packed;
   }
 
   async apply(changes: ChangeSet) {
-    const plan = planFlush(changes, this.contents);
     const tx = this.#db!.transaction([FILES, BLOCKS], "readwrite", { durability: "relaxed" });
     const files = tx.objectStore(FILES);
     const blocks = tx.objectStore(BLOCKS);
     const done = settled(tx);
+    // Until a pack is stored, the next flush tries again; the changes are in it either way.
+    const packed = this.#packNext ? this.#pack(tx) : null;
+    if (packed) {
+      files.put({ kind: "flush", id: flushId() } satisfies FlushMark, FLUSH_KEY);
+      await done;
+      this.#packed = packed;
+      this.#packNext = false;
+      return;
+    }
+    const plan = planFlush(changes, this.contents, Date.now(), BLOCK_SIZE, this.#packed);
     for (const path of plan.removed) {
       files.delete(IDBKeyRange.only(path));
       files.delete(IDBKeyRange.bound(path + "/", path + "/\uffff"));
@@ -255,6 +355,7 @@ export class BlockStoreBackend implements StorageBackend {
     for (const [key, block] of plan.blocks) blocks.put(block, key);
     files.put({ kind: "flush", id: flushId() } satisfies FlushMark, FLUSH_KEY);
     await done;
+    this.#packed = plan.packed;
   }
 
   async close() {
@@ -262,6 +363,12 @@ export class BlockStoreBackend implements StorageBackend {
     this.#db = null;
   }
 }
+
+type MemNode = { mode: number; contents?: Uint8Array | Record<string, unknown>; usedBytes?: number };
+const bytesOf = (node: MemNode): Uint8Array => {
+  const contents = node.contents as Uint8Array | undefined;
+  return contents ? contents.subarray(0, node.usedBytes ?? contents.length) : new Uint8Array(0);
+};
 
 /** The engine's in-memory file system, kept in IndexedDB blocks. */
 export class BlockStoreFS extends MemfsFrontendFS {
@@ -276,12 +383,35 @@ export class BlockStoreFS extends MemfsFrontendFS {
       const fs = (this.pg as PGlite | undefined)?.Module.FS;
       if (!fs) return null;
       try {
-        const node = fs.lookupPath(PGDATA + path).node as { contents?: Uint8Array; usedBytes?: number };
-        return node.contents ? node.contents.subarray(0, node.usedBytes ?? node.contents.length) : new Uint8Array(0);
+        return bytesOf(fs.lookupPath(PGDATA + path).node as MemNode);
       } catch {
         return null;
       }
     };
+    backend.everything = () => {
+      const fs = (this.pg as PGlite | undefined)?.Module.FS;
+      if (!fs) return null;
+      const dirs: string[] = [];
+      const files: [string, Uint8Array][] = [];
+      const walk = (node: MemNode, path: string) => {
+        for (const [name, child] of Object.entries(node.contents as Record<string, MemNode>)) {
+          const childPath = `${path}/${name}`;
+          if (fs.isDir(child.mode)) {
+            dirs.push(childPath);
+            walk(child, childPath);
+          } else if (fs.isFile(child.mode)) files.push([childPath, bytesOf(child)]);
+        }
+      };
+      walk(fs.lookupPath(PGDATA).node as MemNode, "");
+      return { dirs, files };
+    };
+  }
+
+  declare readonly backend: BlockStoreBackend;
+
+  /** The next flush stores the whole directory in one piece (after a large amount of writing). */
+  packNext() {
+    this.backend.packNext();
   }
 
   override async initialSyncFs() {

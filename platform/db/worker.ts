@@ -93,7 +93,7 @@ function prewarm(meta: StoreMeta) {
 }
 
 const readDirectory = (name: string) =>
-  readAhead(name).then((directory) => {
+  readAhead(name, timing).then((directory) => {
     if (directory) timing("directoryRead");
     return directory;
   });
@@ -182,16 +182,17 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
   }
   // The stored files are read while the engine compiles, not after it has started.
   const directory = takeDirectory(name);
-  const pg = new PGlite({
-    ...(await options(directory.then((found) => found !== null))),
-    fs: new BlockStoreFS(name, timing, directory),
-  });
+  const fs = new BlockStoreFS(name, timing, directory);
+  const pg = new PGlite({ ...(await options(directory.then((found) => found !== null))), fs });
   await pg.waitReady;
+  blockFs = fs;
   dropOldStore(name);
   return pg;
 }
 
 let store: PGlite | null = null;
+/** The store's files when they are kept in IndexedDB blocks. */
+let blockFs: BlockStoreFS | null = null;
 const checkpoints = { applied: 0 };
 
 const attach = () =>
@@ -244,9 +245,11 @@ addEventListener("message", (event: MessageEvent) => {
       reply({ result });
       // After the answer: the page goes on while the engine writes its checkpoint.
       if (checkpointDue(checkpoints, request, result.entries))
-        db.transaction((tx) => tx.exec("CHECKPOINT")).catch((error) =>
-          console.warn("[store] checkpoint failed:", error),
-        );
+        db.transaction(async (tx) => {
+          await tx.exec("CHECKPOINT");
+          // The flush that follows stores the checkpointed directory in one piece.
+          blockFs?.packNext();
+        }).catch((error) => console.warn("[store] checkpoint failed:", error));
     },
     (error) =>
       reply({

@@ -5,7 +5,8 @@ import type { SyncEntry } from "@/db/apply";
 const params = new URLSearchParams(location.search);
 // storage=idb: behave as the desktop shell does (IndexedDB instead of the origin-private file system).
 if (params.get("storage") === "idb") Object.assign(window, { __TESSARIND_INTERNALS__: {} });
-const { ensureTables, getDb, getIsLeader, onLeaderChange, openingTimings, ready } = await import("@/db/host");
+const { applyBatch, ensureTables, getDb, getIsLeader, onLeaderChange, openingTimings, ready } =
+  await import("@/db/host");
 const { applyEntriesInTx } = await import("@/db/apply");
 // report=<address>: tell a driver outside the browser (the shell's benchmark) how the opening went.
 const report = params.get("report");
@@ -61,9 +62,22 @@ async function filled() {
     lastName: `Last ${n + i}`,
     email: `c${n + i}@example.com`,
   }));
-  for (let i = 0; i < rows.length; i += 5000) await api.rawInsert("contacts", rows.slice(i, i + 5000));
-  // checkpoint=1: as the store's worker does after a large fill.
-  if (params.get("checkpoint") === "1") await api.query("CHECKPOINT");
+  // checkpoint=1: through the worker's batches as a snapshot fills the store, ending with the
+  // checkpoint (and whatever else) the worker does after one.
+  if (params.get("checkpoint") === "1") {
+    for (let i = 0; i < rows.length; i += 5000) {
+      const page = rows.slice(i, i + 5000);
+      const entries = page.map((row) => ({
+        id: row.syncVersion,
+        table: "contacts",
+        operation: "insert",
+        rowId: row.id,
+        syncVersion: row.syncVersion,
+        data: row,
+      }));
+      await applyBatch({ entries, snapshotProgress: i + 5000 >= rows.length ? null : undefined });
+    }
+  } else for (let i = 0; i < rows.length; i += 5000) await api.rawInsert("contacts", rows.slice(i, i + 5000));
 }
 ensureTables(workspaceId).then(
   async () => {

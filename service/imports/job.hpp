@@ -12,13 +12,16 @@
 
 namespace tsr::imports {
 
-// A batch ends after this many rows or this long, whichever comes first, so
+// A batch ends after this long (or this many rows, which it hardly reaches), so
 // that no other request waits long behind one; then the loop is left alone for
 // a moment, as a request takes several turns of it (its head, its body, its
-// answer) and would otherwise wait a batch at each.
+// answer) and would otherwise wait a batch at each. Those turns follow each
+// other at once, so the moment need not be as long as the request: a third of
+// the pause it once had ran the job about a third faster, and the contact list
+// answered no slower meanwhile.
 inline constexpr int64_t kBatchRows = 2000;
 inline constexpr std::chrono::milliseconds kBatchTime{25};
-inline constexpr std::chrono::milliseconds kBatchPause{15};
+inline constexpr std::chrono::milliseconds kBatchPause{5};
 
 // Starts the job: the import must be in review, and the check and the change
 // to processing are one statement, so only one confirmation ever starts it

@@ -84,6 +84,11 @@ function prewarm(meta: StoreMeta) {
     // Read before this worker holds the store: the opening checks that nothing was written since.
     const directory = readDirectory(name);
     early = { name, directory, seed: directory.then((found) => (found ? undefined : seedFile(meta.seedUrl))) };
+    // A page that turns out signed out never opens the store: its copy is not kept for the
+    // page's life. An opening after this reads the directory again.
+    setTimeout(() => {
+      if (early?.directory === directory) early.directory = null;
+    }, UNCLAIMED_DIRECTORY_MS);
     return;
   }
   const seed = name
@@ -91,6 +96,9 @@ function prewarm(meta: StoreMeta) {
     : seedFile(meta.seedUrl);
   early = { name, seed, directory: null };
 }
+
+/** How long a directory read ahead waits for the page to open its store. */
+const UNCLAIMED_DIRECTORY_MS = 30_000;
 
 const readDirectory = (name: string) =>
   readAhead(name, timing).then((directory) => {

@@ -22,7 +22,7 @@ import urllib.parse
 from signed_in_bench import fmt, pss_by_process, settled_pss
 
 RUNS = int(os.environ.get("RUNS", "3"))
-STEPS = ["workerLeading", "recordsRead", "directoryRead", "engineCompiled", "seedLoaded", "filesReading", "filesLoaded", "open", "schema"]
+STEPS = ["workerLeading", "recordsRead", "packRead", "directoryRead", "engineCompiled", "seedLoaded", "filesReading", "filesLoaded", "open", "schema"]
 FILL = int(os.environ.get("FILL", "30000"))
 
 

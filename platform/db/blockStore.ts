@@ -208,7 +208,7 @@ export interface StoredDirectory {
  */
 export async function readStoredDirectory(
   db: IDBDatabase,
-  timing?: (step: "recordsRead") => void,
+  timing?: (step: "recordsRead" | "packRead") => void,
 ): Promise<StoredDirectory> {
   const tx = db.transaction([FILES, BLOCKS], "readonly");
   const files = tx.objectStore(FILES);
@@ -223,11 +223,13 @@ export async function readStoredDirectory(
   ]);
   timing?.("recordsRead");
   const records = fileKeys.map((key, i) => [key as string, fileValues[i] as FileRecord] as [string, FileRecord]);
+  const packBytes = pack ? new Uint8Array(await pack.blob.arrayBuffer()) : null;
+  if (packBytes) timing?.("packRead");
   const entries = assembleEntries(
     records,
     blockKeys.map((key, i) => [key as BlockKey, blockValues[i] as Uint8Array]),
     BLOCK_SIZE,
-    pack ? { bytes: new Uint8Array(await pack.blob.arrayBuffer()), files: pack.files } : undefined,
+    packBytes ? { bytes: packBytes, files: pack!.files } : undefined,
   );
   const blockBytes = (blockValues as Uint8Array[]).reduce((sum, block) => sum + block.length, 0);
   // Only the assembled files are kept: the engine owns their bytes from here.
@@ -238,7 +240,10 @@ export async function readStoredDirectory(
 }
 
 /** Reads a store's directory ahead of its opening, or answers nothing when there is none. */
-export async function readAhead(name: string, timing?: (step: "recordsRead") => void): Promise<StoredDirectory | null> {
+export async function readAhead(
+  name: string,
+  timing?: (step: "recordsRead" | "packRead") => void,
+): Promise<StoredDirectory | null> {
   if (!(await blockStoreExists(name))) return null;
   const db = await openBlockDatabase(name);
   try {

@@ -3,7 +3,7 @@ import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
 import { execFileSync } from "node:child_process";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { storeSeedPlugin } from "./db/seed.ts";
 import { tableSpecsPlugin } from "./db/tableSpecsPlugin.ts";
 
@@ -36,7 +36,44 @@ function buildIdentity() {
   return { version, commit };
 }
 
-export default defineConfig(() => {
+// Most test files share one jsdom per worker: setting jsdom up again for every
+// file was most of the suite's time. A file that mocks modules, stubs globals
+// or changes the process's time zone would leak into the files after it, so
+// those still get a fresh process each. The scan keeps the split current as
+// files are added.
+const testFilePattern = /\.test\.tsx?$/;
+const isolationPattern = /\bvi\.(mock|doMock|stubGlobal|stubEnv)\(|process\.env\.TZ\b/;
+
+function testFiles(dir = "."): string[] {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    if (entry.name === "node_modules" || entry.name === "dist" || entry.name.startsWith(".")) return [];
+    const file = dir === "." ? entry.name : `${dir}/${entry.name}`;
+    if (entry.isDirectory()) return testFiles(file);
+    return testFilePattern.test(entry.name) ? [file] : [];
+  });
+}
+
+function testProjects() {
+  const isolated = testFiles().filter((file) => isolationPattern.test(readFileSync(file, "utf8")));
+  const common = { environment: "jsdom", exclude: ["node_modules/**", "dist/**"] };
+  return [
+    { extends: true, test: { ...common, name: "isolated", include: isolated, pool: "forks" as const } },
+    {
+      extends: true,
+      test: {
+        ...common,
+        name: "shared",
+        include: ["**/*.test.{ts,tsx}"],
+        exclude: [...common.exclude, ...isolated],
+        pool: "forks" as const,
+        isolate: false,
+        setupFiles: ["./components/testing/shared-setup.ts"],
+      },
+    },
+  ];
+}
+
+export default defineConfig(({ mode }) => {
   const settings: Record<string, string> = { ...localDefaults };
   for (const [key, value] of Object.entries(process.env)) {
     if (key.startsWith("PUBLIC_") && value !== undefined) settings[key] = value;
@@ -55,10 +92,6 @@ export default defineConfig(() => {
     optimizeDeps: { exclude: ["@electric-sql/pglite"] },
     worker: { format: "es" as const },
     build: { target: "es2022", sourcemap: false },
-    test: {
-      environment: "jsdom",
-      include: ["**/*.test.{ts,tsx}"],
-      exclude: ["node_modules/**", "dist/**"],
-    },
+    test: mode === "test" ? { projects: testProjects() } : undefined,
   };
 });

@@ -251,16 +251,9 @@ describe("field values", () => {
     const source = await byKey(owner, "contact", "source");
     const type = await byKey(owner, "contact", "type");
     const dob = await byKey(owner, "contact", "date_of_birth");
+    // The suggestion's deferred work (the contact's summary) must land before the log head is taken.
+    const logBefore = await svc.settled(owner);
     const before = await ok(owner, "GET", `/contacts/${contactId}`);
-    const head = async () => {
-      let cursor = 0;
-      for (;;) {
-        const page = await ok(owner, "GET", `/sync?cursor=${cursor}&limit=1000`);
-        cursor = page.cursor;
-        if (!page.hasMore) return cursor;
-      }
-    };
-    const logBefore = await head();
     const company = await byKey(owner, "contact", "company");
     const last = await byKey(owner, "contact", "last_name");
     const good = [
@@ -297,7 +290,7 @@ describe("field values", () => {
       before,
       "the contact and its values are unchanged",
     );
-    assert.equal(await head(), logBefore, "nothing reached the change log");
+    assert.equal(await svc.logHead(owner), logBefore, "nothing reached the change log");
   });
 
   test("records, fields and references of another workspace are out of reach", async () => {

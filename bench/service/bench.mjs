@@ -142,10 +142,12 @@ try {
       } else if (msg.event === "pusher:subscription_error") {
         reject(new Error(JSON.stringify(msg.data)));
       } else if (msg.event === "sync-event") {
-        const data = JSON.parse(msg.data);
+        // Events written together may come as one array.
         const now = performance.now();
-        if (pending.has(data.id)) pending.get(data.id)(now);
-        else arrivals.set(data.id, now);
+        for (const data of [JSON.parse(msg.data)].flat()) {
+          if (pending.has(data.id)) pending.get(data.id)(now);
+          else arrivals.set(data.id, now);
+        }
       }
     });
     socket.on("error", reject);

@@ -33,13 +33,14 @@ App::App(Settings s, const std::string& dbPath)
       records(
           db,
           [this](const store::ChangeEvent& ev) {
-            // One sync-event per change on the workspace's private channel.
+            // One sync-event per change on the workspace's private channel; the
+            // client reads an array of them too, so a burst may travel joined.
             std::string data =
                 "{\"logId\":" + std::to_string(ev.logId) + ",\"type\":" + json::serialize(json::string(ev.operation)) +
                 ",\"id\":" + json::serialize(json::string(ev.rowId)) +
                 ",\"syncVersion\":" + std::to_string(ev.syncVersion) +
                 ",\"table\":" + json::serialize(json::string(ev.entity)) + ",\"data\":" + ev.dataJson + "}";
-            hub.publish("private-workspace-" + ev.workspaceId, "sync-event", data);
+            hub.publish("private-workspace-" + ev.workspaceId, "sync-event", data, true);
           },
           true),
       cors(settings.allowedOrigins) {

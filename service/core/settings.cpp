@@ -20,7 +20,8 @@ std::string usage() {
   return "usage: tessarind-service --data DIR [--demo] [--dev] [--app-port N] [--api-port N] [--ui DIR]\n"
          "                         [--releases DIR] [--recordings DIR] [--allow-origin ORIGIN]... [--code-send-limit "
          "N]\n"
-         "                         [--log-requests] [--max-connections N] [--max-connections-per-address N]\n";
+         "                         [--log-requests] [--max-connections N] [--max-connections-per-address N]\n"
+         "                         [--realtime-stall-ms N]\n";
 }
 
 static int parsePort(const std::string& v) {
@@ -95,6 +96,13 @@ Settings parseCommandLine(int argc, char** argv) {
       s.maxConnectionsPerAddress = parsePort(value());
       if (s.maxConnectionsPerAddress < 1)
         throw std::invalid_argument("--max-connections-per-address must be at least 1");
+    } else if (a == "--realtime-stall-ms") {
+      std::string v = value();
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 100 || n > 600000)
+        throw std::invalid_argument("--realtime-stall-ms must be between 100 and 600000");
+      s.realtimeStallMs = static_cast<int>(n);
     } else if (a == "--help" || a == "-h")
       throw std::invalid_argument("");
     else

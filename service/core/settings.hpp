@@ -25,6 +25,9 @@ struct Settings {
   // Open connections from one peer address, so that one client cannot take every
   // connection; never more than maxConnections.
   int maxConnectionsPerAddress = 256;
+  // How long a real-time subscriber may take to accept the next frame before it
+  // counts as stalled: its backlog is dropped and it is asked to reconnect.
+  int realtimeStallMs = 10000;
 };
 
 // Parses the command line; on a usage error throws std::invalid_argument with the message.

@@ -15,6 +15,8 @@
 #include "core/ids.hpp"
 #include "core/limits.hpp"
 #include "http/server_pch.hpp"
+#include "http/tcp_progress.hpp"
+#include "realtime/outgoing.hpp"
 #include "realtime/protocol.hpp"
 
 namespace net = boost::asio;
@@ -38,11 +40,18 @@ constexpr auto kIdleTimeout = std::chrono::seconds(120);
 // its body. A client that stops half-way is closed soon, not after minutes.
 constexpr auto kHeadTimeout = std::chrono::seconds(10);
 constexpr auto kBodyTimeout = std::chrono::seconds(30);
-// What a subscriber may have waiting before it counts as stalled. Beyond it the
-// queue is dropped and the client is asked to reconnect; it then catches up
-// through /sync, which is cheaper than holding every event for a reader that
-// may never come back.
-constexpr size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+// A subscriber counts as stalled when it has not accepted a frame for the
+// configured stall time (Settings::realtimeStallMs): its queue is dropped and it
+// is asked to reconnect, and then catches up through /sync. Judging by time
+// rather than size lets a healthy client that is merely behind (a burst of
+// thousands of changes lands in the queue in one turn) keep its socket. The cap
+// below only bounds the memory one subscriber can hold.
+constexpr size_t kMaxQueuedBytes = 32 * 1024 * 1024;
+// How much event data one frame joins. The writer gets one turn of the loop per
+// frame, and while requests are answered a turn can take a second, so a frame
+// should take in what a few requests wrote; a megabyte still parses in a few
+// milliseconds on the client.
+constexpr size_t kJoinBytes = 1024 * 1024;
 // How long a closing WebSocket may take before its socket is simply closed: a
 // peer that does not read would otherwise hold the close frame forever.
 constexpr auto kCloseGrace = std::chrono::seconds(10);
@@ -112,39 +121,32 @@ bhttp::response<bhttp::string_body> toBeast(Response&& res, unsigned version, bo
 // by one writer coroutine, so sends never overlap.
 class WsConnection : public realtime::Connection, public std::enable_shared_from_this<WsConnection> {
  public:
-  explicit WsConnection(beast::tcp_stream&& stream)
-      : ws_(std::move(stream)), signal_(ws_.get_executor()), deadline_(ws_.get_executor()) {
+  WsConnection(beast::tcp_stream&& stream, std::chrono::milliseconds stallAfter)
+      : ws_(std::move(stream)),
+        signal_(ws_.get_executor()),
+        deadline_(ws_.get_executor()),
+        stall_(ws_.get_executor()),
+        stallAfter_(stallAfter) {
     signal_.expires_at(std::chrono::steady_clock::time_point::max());
   }
   ws::stream<beast::tcp_stream>& stream() { return ws_; }
 
   void send(std::string frame) override {
     if (closing_ || stopped_) return;
-    queuedBytes_ += frame.size();
-    if (queuedBytes_ > kMaxQueuedBytes) {
-      queue_.clear();
-      queuedBytes_ = 0;
-      close(kCloseTooSlow, "Too far behind; reconnect and catch up");
-      return;
-    }
-    queue_.push_back(std::move(frame));
-    signal_.cancel();
+    queue_.push(std::move(frame));
+    afterPush();
   }
-  void close(int code, std::string reason) override {
+  void sendEvent(std::shared_ptr<const realtime::Event> event) override {
     if (closing_ || stopped_) return;
-    closing_ = true;
-    closeCode_ = code;
-    closeReason_ = std::move(reason);
-    signal_.cancel();
-    deadline_.expires_after(kCloseGrace);
-    deadline_.async_wait([weak = weak_from_this()](const beast::error_code& ec) {
-      if (auto self = weak.lock(); self && !ec) self->abort();
-    });
+    queue_.push(std::move(event));
+    afterPush();
   }
+  void close(int code, std::string reason) override { closeWithin(code, std::move(reason), kCloseGrace); }
   void stop() {
     stopped_ = true;
     signal_.cancel();
     deadline_.cancel();
+    stall_.cancel();
   }
   // Ends the connection at once, without a closing handshake.
   void abort() {
@@ -167,21 +169,87 @@ class WsConnection : public realtime::Connection, public std::enable_shared_from
         co_await signal_.async_wait(net::redirect_error(net::use_awaitable, ec));
         continue;
       }
-      std::string frame = std::move(queue_.front());
-      queue_.pop_front();
-      queuedBytes_ -= frame.size();
+      std::string frame = queue_.next(kJoinBytes);
+      writing_ = true;
+      watchProgress();
       ws_.text(true);
       co_await ws_.async_write(net::buffer(frame), net::redirect_error(net::use_awaitable, ec));
+      writing_ = false;
+      ++written_;
       if (ec) co_return;
     }
   }
 
  private:
+  void afterPush() {
+    if (queue_.bytes() > kMaxQueuedBytes) {
+      queue_.clear();
+      close(kCloseTooSlow, "Too far behind; reconnect and catch up");
+      return;
+    }
+    signal_.cancel();
+  }
+  // While frames wait, checks every stall time that the peer took some of them:
+  // that the kernel saw more of the stream acknowledged, or, where it does not
+  // tell, that a frame was written. A peer that stops reading lets its window
+  // close and both stand still. Bytes rather than whole frames, so a slow reader
+  // of large frames is not taken for a stalled one.
+  void watchProgress() {
+    if (watching_) return;
+    watching_ = true;
+    progressMark_ = progress();
+    stall_.expires_after(stallAfter_);
+    stall_.async_wait([weak = weak_from_this()](const beast::error_code& ec) {
+      auto self = weak.lock();
+      if (ec || !self) return;
+      // Looked at after what is already queued on the loop: after a long
+      // request, the write's own progress may be waiting there.
+      net::post(self->stream().get_executor(), [weak] {
+        if (auto self = weak.lock()) self->checkProgress();
+      });
+    });
+  }
+  void checkProgress() {
+    watching_ = false;
+    if (stopped_ || closing_ || !writing_) return;
+    auto now = progress();
+    if (now == progressMark_) return stalled();
+    watchProgress();
+  }
+  std::pair<uint64_t, uint64_t> progress() {
+    auto acked = bytesAcked(beast::get_lowest_layer(ws_).socket().native_handle());
+    return {acked.value_or(0), written_};
+  }
+  void stalled() {
+    if (closing_ || stopped_) return;
+    std::cerr << "[realtime] a subscriber accepted nothing for " << stallAfter_.count() << " ms; its backlog is dropped"
+              << std::endl;
+    queue_.clear();
+    // It reads nothing, so the close frame waits behind the write under way: if
+    // that does not finish within another stall time either, the socket is closed.
+    closeWithin(kCloseTooSlow, "Too far behind; reconnect and catch up", stallAfter_);
+  }
+  void closeWithin(int code, std::string reason, std::chrono::steady_clock::duration grace) {
+    if (closing_ || stopped_) return;
+    closing_ = true;
+    closeCode_ = code;
+    closeReason_ = std::move(reason);
+    signal_.cancel();
+    deadline_.expires_after(grace);
+    deadline_.async_wait([weak = weak_from_this()](const beast::error_code& ec) {
+      if (auto self = weak.lock(); self && !ec) self->abort();
+    });
+  }
+
   ws::stream<beast::tcp_stream> ws_;
   net::steady_timer signal_;
   net::steady_timer deadline_;
-  std::deque<std::string> queue_;
-  size_t queuedBytes_ = 0;
+  net::steady_timer stall_;
+  std::chrono::milliseconds stallAfter_;
+  uint64_t written_ = 0;  // frames written
+  std::pair<uint64_t, uint64_t> progressMark_;
+  bool writing_ = false, watching_ = false;
+  realtime::Outgoing queue_;
   bool closing_ = false, stopped_ = false;
   int closeCode_ = 1000;
   std::string closeReason_;
@@ -273,7 +341,8 @@ Slot::~Slot() { server.slots.remove(this); }
 net::awaitable<void> runWebSocket(Server& server, Slot& slot, beast::tcp_stream stream,
                                   bhttp::request<bhttp::string_body> req) {
   api::App& app = server.app;
-  auto conn = std::make_shared<WsConnection>(std::move(stream));
+  auto conn =
+      std::make_shared<WsConnection>(std::move(stream), std::chrono::milliseconds(app.settings.realtimeStallMs));
   slot.state = Slot::State::WebSocket;
   slot.ender = [weak = std::weak_ptr<WsConnection>(conn)] {
     if (auto c = weak.lock()) c->abort();
@@ -282,6 +351,10 @@ net::awaitable<void> runWebSocket(Server& server, Slot& slot, beast::tcp_stream 
   beast::get_lowest_layer(wss).expires_never();
   wss.set_option(ws::stream_base::timeout::suggested(beast::role_type::server));
   wss.read_message_max(kMaxFrame);
+  // A message goes out as one frame. Fragments would each need a turn of the loop,
+  // and with requests being answered in between, a large frame of a burst would
+  // then take seconds to leave.
+  wss.auto_fragment(false);
   beast::error_code ec;
   co_await wss.async_accept(req, net::redirect_error(net::use_awaitable, ec));
   if (ec) co_return;

@@ -5,6 +5,10 @@
 
 namespace tsr::realtime {
 
+void Connection::sendEvent(std::shared_ptr<const Event> event) {
+  send(eventFrame(event->channel, event->name, event->data));
+}
+
 Hub::Hub(std::string appKey, std::string appSecret) : key_(std::move(appKey)), secret_(std::move(appSecret)) {}
 
 std::string Hub::open(std::shared_ptr<Connection> conn) {
@@ -93,15 +97,15 @@ void Hub::closeAll(int code, const std::string& reason) {
   for (auto& [id, entry] : conns) entry.conn->close(code, reason);
 }
 
-size_t Hub::publish(const std::string& channel, std::string_view event, std::string_view dataJson) {
+size_t Hub::publish(const std::string& channel, std::string_view event, std::string_view dataJson, bool batchable) {
   auto c = channels_.find(channel);
   if (c == channels_.end()) return 0;
-  std::string frame = eventFrame(channel, event, dataJson);
+  auto shared = std::make_shared<const Event>(Event{channel, std::string(event), std::string(dataJson), batchable});
   size_t n = 0;
   for (auto& id : c->second) {
     auto it = conns_.find(id);
     if (it == conns_.end()) continue;
-    it->second.conn->send(frame);
+    it->second.conn->sendEvent(shared);
     ++n;
   }
   return n;

@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "realtime/outgoing.hpp"
+
 namespace tsr::realtime {
 
 class Connection {
  public:
   virtual ~Connection() = default;
   virtual void send(std::string frame) = 0;
+  // A published event; a connection that queues may join it with its neighbours.
+  virtual void sendEvent(std::shared_ptr<const Event> event);
   virtual void close(int code, std::string reason) = 0;
 };
 
@@ -26,7 +30,9 @@ class Hub {
   void receive(const std::string& socketId, std::string_view text);
   void closed(const std::string& socketId);
   // Sends an event to every subscriber of the channel; returns how many got it.
-  size_t publish(const std::string& channel, std::string_view event, std::string_view dataJson);
+  // `batchable`: the subscribers also read an array of this event's data, so
+  // events that wait together for a subscriber may leave in one frame.
+  size_t publish(const std::string& channel, std::string_view event, std::string_view dataJson, bool batchable = false);
   // Ends a connection's subscription to a channel whose access was withdrawn
   // (member removed, session ended): the client is told and disconnected.
   void revoke(const std::string& socketId, const std::string& channel);

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "realtime/hub.hpp"
+#include "realtime/outgoing.hpp"
 #include "realtime/protocol.hpp"
 
 namespace json = boost::json;
@@ -124,6 +125,66 @@ TEST(Hub, DeliversEventsOnlyToSignedSubscribers) {
   hub.closed(ida);
   EXPECT_EQ(hub.publish(ch, "sync-event", "{}"), 0u) << "a closed connection gets nothing";
   EXPECT_EQ(hub.connectionCount(), 1u);
+}
+
+// A queue's frames as (event, data) pairs, with joined data parsed back.
+std::vector<std::pair<std::string, json::value>> drain(Outgoing& q, size_t joinBytes) {
+  std::vector<std::pair<std::string, json::value>> out;
+  while (!q.empty()) {
+    auto f = json::parse(q.next(joinBytes)).as_object();
+    json::value data = f.at("data").is_string() ? json::parse(f.at("data").as_string()) : f.at("data");
+    out.emplace_back(std::string(f.at("event").as_string()), std::move(data));
+  }
+  return out;
+}
+
+std::shared_ptr<const Event> change(const std::string& channel, int logId, bool batchable = true,
+                                    const std::string& name = "sync-event") {
+  return std::make_shared<const Event>(Event{channel, name, R"({"logId":)" + std::to_string(logId) + "}", batchable});
+}
+
+TEST(Outgoing, JoinsARunOfEventsOfOneChannelIntoArraysInOrder) {
+  Outgoing q;
+  q.push(change("private-workspace-a", 1));
+  q.push(change("private-workspace-a", 2));
+  q.push(change("private-workspace-a", 3));
+  q.push(pong());  // a frame of its own keeps its place
+  q.push(change("private-workspace-a", 4));
+  q.push(change("private-workspace-b", 5));         // another channel
+  q.push(change("private-workspace-b", 6, false));  // not batchable
+  q.push(change("private-workspace-b", 7, true, "other-event"));
+  q.push(change("private-workspace-b", 8, true, "other-event"));
+  EXPECT_GT(q.bytes(), 0u);
+  auto frames = drain(q, 64 * 1024);
+  EXPECT_EQ(q.bytes(), 0u);
+  ASSERT_EQ(frames.size(), 6u);
+  EXPECT_EQ(frames[0].second, json::parse(R"([{"logId":1},{"logId":2},{"logId":3}])"));
+  EXPECT_EQ(frames[1].first, "pusher:pong");
+  // A lone event keeps the shape it was published in.
+  EXPECT_EQ(frames[2].second, json::parse(R"({"logId":4})"));
+  EXPECT_EQ(frames[3].second, json::parse(R"({"logId":5})"));
+  EXPECT_EQ(frames[4].second, json::parse(R"({"logId":6})"));
+  EXPECT_EQ(frames[5].first, "other-event");
+  EXPECT_EQ(frames[5].second, json::parse(R"([{"logId":7},{"logId":8}])"));
+}
+
+TEST(Outgoing, AJoinedFrameStaysWithinItsSizeAndNothingIsLost) {
+  Outgoing q;
+  const int n = 1000;
+  for (int i = 1; i <= n; ++i) q.push(change("private-workspace-a", i));
+  const size_t joinBytes = 4 * 1024;
+  int expected = 1;
+  size_t frames = 0;
+  while (!q.empty()) {
+    std::string frame = q.next(joinBytes);
+    auto data = json::parse(json::parse(frame).at("data").as_string());
+    EXPECT_LE(json::serialize(data).size(), joinBytes);
+    for (auto& ev : data.as_array()) EXPECT_EQ(ev.at("logId").as_int64(), expected++);
+    ++frames;
+  }
+  EXPECT_EQ(expected, n + 1);
+  EXPECT_LT(frames, 10u) << "a burst leaves in a few frames";
+  EXPECT_EQ(q.bytes(), 0u);
 }
 
 TEST(Hub, WithdrawnAccessEndsTheSubscriptionAndTheConnection) {

@@ -237,7 +237,8 @@ describe("replies", () => {
     await new Promise((resolve, reject) => {
       socket.on("message", async (raw) => {
         const msg = JSON.parse(raw.toString());
-        if (msg.event === "sync-event") events.push(JSON.parse(msg.data));
+        // Events written together may come as one array.
+        if (msg.event === "sync-event") events.push(...[JSON.parse(msg.data)].flat());
         else if (msg.event === "pusher:connection_established") {
           const channelName = `private-workspace-${ws}`;
           const socketId = JSON.parse(msg.data).socket_id;

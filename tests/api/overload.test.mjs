@@ -22,7 +22,7 @@ async function until(condition, what, ms = 20000) {
 // A subscriber of the workspace channel that counts the sync-events it reads.
 function subscriber(svc, port, cookie, workspaceId) {
   const socket = new WebSocket(`ws://127.0.0.1:${port}/app/${KEY}?protocol=7&client=test&version=1`);
-  const client = { socket, events: 0, closeCode: null };
+  const client = { socket, events: 0, contacts: 0, closeCode: null };
   client.closed = new Promise((resolve) =>
     socket.on("close", (code) => {
       client.closeCode = code;
@@ -33,8 +33,12 @@ function subscriber(svc, port, cookie, workspaceId) {
   client.ready = new Promise((resolve, reject) => {
     socket.on("message", async (raw) => {
       const msg = JSON.parse(raw.toString());
-      if (msg.event === "sync-event") client.events++;
-      else if (msg.event === "pusher:connection_established") {
+      if (msg.event === "sync-event") {
+        // Events that waited together for the socket come as one array.
+        const events = [JSON.parse(msg.data)].flat();
+        client.events += events.length;
+        client.contacts += events.filter((e) => e.table === "contact").length;
+      } else if (msg.event === "pusher:connection_established") {
         const channelName = `private-workspace-${workspaceId}`;
         const socketId = JSON.parse(msg.data).socket_id;
         const auth = await svc.request("POST", "/realtime/channel-auth", { cookie, body: { channelName, socketId } });
@@ -46,6 +50,20 @@ function subscriber(svc, port, cookie, workspaceId) {
     });
   });
   return client;
+}
+
+// Holds a subscriber's socket unread until the returned function is called. The
+// client library resumes a socket itself once it has handled a large frame, so
+// its resume is held off too.
+function holdReading(client) {
+  const socket = client.socket._socket;
+  const resume = socket.resume;
+  socket.resume = () => socket;
+  socket.pause();
+  return () => {
+    socket.resume = resume;
+    socket.resume();
+  };
 }
 
 // CPU seconds the process has used (user + system), from /proc.
@@ -67,10 +85,13 @@ function openIdleSockets(port, count) {
   );
 }
 
+const STALL_MS = 1000;
+
 describe("stored documents and pages", () => {
   let svc, owner, member;
   before(async () => {
-    svc = await startService({ apiPort: 14317, appPort: 14217 });
+    // A short stall time, so that a subscriber that stops reading is dropped within the test.
+    svc = await startService({ apiPort: 14317, appPort: 14217, extraArgs: ["--realtime-stall-ms", String(STALL_MS)] });
     owner = await svc.signIn("demo@example.com");
     member = await svc.signIn("member@example.com");
   });
@@ -124,29 +145,54 @@ describe("stored documents and pages", () => {
     assert.ok(seen >= writes, `every preference change is in the log (${seen})`);
   });
 
-  test("a subscriber that stops reading is told to reconnect while a reading one gets every event", async () => {
+  test("a burst larger than the old queue cap reaches slow readers; one that stops reading is dropped after the stall time", async () => {
     const workspaceId = (await svc.request("GET", "/auth/get-session", { cookie: owner })).body.session
       .activeOrganizationId;
     const fast = subscriber(svc, 14317, owner, workspaceId);
-    const slow = subscriber(svc, 14317, owner, workspaceId);
-    await Promise.all([fast.ready, slow.ready]);
-    slow.socket._socket.pause(); // reads nothing more from here on
+    const steady = subscriber(svc, 14317, owner, workspaceId);
+    const stopped = subscriber(svc, 14317, owner, workspaceId);
+    await Promise.all([fast.ready, steady.ready, stopped.ready]);
+    const resumeStopped = holdReading(stopped); // reads nothing more from here on
+    // Reads in short turns, never pausing as long as the stall time.
+    let resumeSteady = holdReading(steady);
+    const pacer = setInterval(() => {
+      resumeSteady();
+      setTimeout(() => (resumeSteady = holdReading(steady)), 10);
+    }, STALL_MS / 4);
 
-    const writes = 400; // each event carries a document of about 60 KB: 24 MB for the stalled reader
-    for (let i = 0; i < writes; i++) {
-      const res = await svc.request("PATCH", "/workspace/preferences", {
-        cookie: member,
-        body: { data: { big_c: `${i}`.padEnd(15 * 1024, "c") } },
-      });
+    // One transaction: about 12 MB of events lands in every subscriber's queue at once.
+    const contacts = 6000;
+    let answered;
+    try {
+      const res = await svc.request("POST", "/dev/seed-contacts", { body: { workspaceId, count: contacts } });
       assert.equal(res.status, 200);
+      answered = Date.now();
+      await until(
+        () => fast.contacts >= contacts,
+        `the reading subscriber's ${contacts} contacts (has ${fast.contacts}, closed: ${fast.closeCode})`,
+        60000,
+      );
+      await until(
+        () => steady.contacts >= contacts,
+        `the slow subscriber's ${contacts} contacts (has ${steady.contacts}, closed: ${steady.closeCode})`,
+        60000,
+      );
+    } finally {
+      clearInterval(pacer);
+      setTimeout(() => resumeSteady(), 20);
     }
-    await until(() => fast.events >= writes, `the reading subscriber's ${writes} events (has ${fast.events})`);
-    slow.socket._socket.resume();
-    const code = await Promise.race([slow.closed, sleep(15000).then(() => "still open")]);
-    assert.ok(code >= 4200 && code <= 4299, `stalled subscriber closed with a reconnect code (got ${code})`);
-    assert.ok(slow.events < writes, "the stalled subscriber's backlog was dropped");
-    assert.equal(fast.closeCode, null, "the reading subscriber stays connected");
+    const behind = Date.now() - answered;
+    assert.ok(behind > STALL_MS, `the slow subscriber was behind for longer than the stall time (${behind} ms)`);
+    assert.equal(steady.closeCode, null, "the slow but steady subscriber keeps its socket");
+    assert.equal(fast.closeCode, null, "the reading subscriber keeps its socket");
+
+    await sleep(2 * STALL_MS);
+    resumeStopped();
+    const code = await Promise.race([stopped.closed, sleep(10000).then(() => "still open")]);
+    assert.notEqual(code, "still open", "the stalled subscriber was closed");
+    assert.ok(stopped.contacts < contacts, `its backlog was dropped (read ${stopped.contacts})`);
     fast.socket.close();
+    steady.socket.close();
   });
 });
 

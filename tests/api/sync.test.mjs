@@ -46,7 +46,8 @@ test("a pusher-js client receives a sync-event after a write, with its change-lo
     const channel = pusher.subscribe(`private-workspace-${ws}`);
     await subscribed(channel);
     const events = [];
-    channel.bind("sync-event", (data) => events.push(data));
+    // Events written together may come as one array.
+    channel.bind("sync-event", (data) => events.push(...[data].flat()));
     const sim = await svc.request("POST", "/dev/simulate", { body: { kind: "inbound_call", workspaceId: ws } });
     assert.equal(sim.status, 200);
     // Each write also records its activities, which are announced as rows of their own.

@@ -3,7 +3,7 @@
 //     PGlite's own bulk insert of the same rows in one transaction in the same page;
 //  2. real-time latency: from a write on the service to the row being readable in the
 //     leader's store (its batch applied by the store's worker), p50 and p99, for single
-//     writes and for a burst of 5,000 rows written in one transaction, with where the time
+//     writes and for a burst of 5,000 rows (written in small transactions, and in one), with where the time
 //     goes: the service and the delivery to the page, the batching wait, the worker's apply,
 //     and a live query's notice.
 // Targets: single writes p50 <= 80 ms and p99 <= 150 ms; the whole burst readable within
@@ -20,6 +20,7 @@ const BURST = Number(process.env.BURST ?? 5000);
 const SINGLES = Number(process.env.SINGLES ?? 50);
 
 const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "tessarind-bench-data-"));
+console.log(`machine load (1, 5, 15 min): ${os.loadavg().map((l) => l.toFixed(2)).join(", ")} on ${os.cpus().length} cores`);
 const service = await startBenchService(dataDir);
 const cookie = await service.signIn("demo@example.com");
 const workspaceId = (await service.request("GET", "/auth/get-session", { cookie })).body.session.activeOrganizationId;
@@ -151,39 +152,56 @@ try {
     console.log(`single writes (${SINGLES}), readable in the leader's store: ${spread(parts.total)}  target p50 <= 80 ms, p99 <= 150 ms`);
     console.log(`  where the time goes: service and delivery ${spread(parts.delivery)}; batching wait ${spread(parts.wait)}; worker apply ${spread(parts.apply)}; live query notice after that ${spread(parts.notify)}`);
 
-    // The burst: writes of 100 rows each, four at a time. (One transaction of 5,000 rows would
-    // queue more for the socket at once than the service holds for a reader: it would close
-    // the connection and the page would catch up through change pages instead.)
-    const before = await count();
+    // The bursts: 5,000 rows as writes of 100 rows each, four at a time, and as one
+    // transaction. Each contact is announced with its activities, so a row is several events.
     const pulls = [];
     page.on("request", (req) => /\/sync\?cursor=/.test(req.url()) && pulls.push(Date.now()));
-    const burstStart = Date.now();
-    let lastAnswered = 0;
-    let left = BURST;
-    await Promise.all(
-      Array.from({ length: 4 }, async () => {
-        while (left > 0) {
-          const n = Math.min(100, left);
-          left -= n;
-          lastAnswered = Math.max(lastAnswered, (await seedContacts(n)).answeredAt);
-        }
-      }),
-    );
-    await page.waitForFunction((n) => globalThis.__benchLive.some((c) => c.n >= n), before + BURST, { timeout: 120_000, polling: 20 });
-    const heard = (await liveSince(burstStart)).find((c) => c.n >= before + BURST);
-    const steps = Object.values(await stepsOf(burstStart)).filter((s) => s.applied);
-    // Rows that came by change pages after a dropped channel count when the live query saw them.
-    const lastApplied = steps.length < BURST ? heard.at : Math.max(...steps.map((s) => s.applied));
-    const batches = await page.evaluate((since) => globalThis.__TESSARIND_TRACE__.filter((e) => e.step === "applied" && e.at >= since).length, burstStart);
-    console.log(
-      `burst of ${BURST} rows (${Math.ceil(BURST / 100)} writes, 4 at a time, ${ms(lastAnswered - burstStart)}): all readable ${ms(lastApplied - lastAnswered)} after the last write answered  target <= 1000 ms`,
-    );
-    console.log(
-      `  where the time goes: ${steps.length} events over the channel in ${batches} batches; service and delivery ${spread(steps.map((s) => s.received - burstStart))} from the first write; ` +
-        `batching wait ${spread(steps.map((s) => s.sent - s.received))}; worker apply ${spread(steps.map((s) => s.applied - s.sent))}; ` +
-        `a live query saw them all ${ms(heard.at - lastApplied)} after the last batch; ` +
-        `${pulls.filter((at) => at >= burstStart).length} change pages asked meanwhile (the channel dropped and the page caught up)`,
-    );
+    const bursts = [
+      [
+        `${Math.ceil(BURST / 100)} writes of 100 rows, 4 at a time`,
+        async () => {
+          let lastAnswered = 0;
+          let left = BURST;
+          await Promise.all(
+            Array.from({ length: 4 }, async () => {
+              while (left > 0) {
+                const n = Math.min(100, left);
+                left -= n;
+                lastAnswered = Math.max(lastAnswered, (await seedContacts(n)).answeredAt);
+              }
+            }),
+          );
+          return lastAnswered;
+        },
+      ],
+      ["one transaction", async () => (await seedContacts(BURST)).answeredAt],
+    ];
+    for (const [shape, write] of bursts) {
+      const before = await count();
+      const burstStart = Date.now();
+      const lastAnswered = await write();
+      await page.waitForFunction((n) => globalThis.__benchLive.some((c) => c.n >= n), before + BURST, { timeout: 120_000, polling: 20 });
+      const heard = (await liveSince(burstStart)).find((c) => c.n >= before + BURST);
+      const byId = await stepsOf(burstStart);
+      const steps = Object.values(byId).filter((s) => s.applied);
+      // Rows that came by change pages after a dropped channel count when the live query saw them.
+      const overChannel = Object.entries(byId).filter(([id, s]) => id.startsWith("ct_") && s.applied).length >= BURST;
+      const lastApplied = overChannel ? Math.max(...steps.map((s) => s.applied)) : heard.at;
+      const batches = await page.evaluate((since) => globalThis.__TESSARIND_TRACE__.filter((e) => e.step === "applied" && e.at >= since).length, burstStart);
+      const frames = await page.evaluate((since) => globalThis.__TESSARIND_TRACE__.filter((e) => e.step === "received" && e.at >= since).length, burstStart);
+      console.log(
+        `burst of ${BURST} rows (${shape}, written in ${ms(lastAnswered - burstStart)}): all readable ${ms(lastApplied - lastAnswered)} after the last write answered  target <= 1000 ms`,
+      );
+      console.log(
+        `  where the time goes: ${steps.length} events over the channel in ${frames} frames and ${batches} batches; service and delivery ${spread(steps.map((s) => s.received - burstStart))} from the first write; ` +
+          `batching wait ${spread(steps.map((s) => s.sent - s.received))}; worker apply ${spread(steps.map((s) => s.applied - s.sent))}; ` +
+          `a live query saw them all ${ms(heard.at - lastApplied)} after the last batch; ` +
+          // What the engine alone needs for these rows at the bulk rate measured above: the floor of any apply path.
+          `the engine's own bulk insert of ${steps.length} rows takes ${ms((steps.length / rawRate) * 1000)} at ${rawRate} rows/s; ` +
+          `${pulls.filter((at) => at >= burstStart).length} change pages asked meanwhile${overChannel ? "" : " (the channel dropped and the page caught up)"}`,
+      );
+    }
+    console.log(`machine load (1, 5, 15 min): ${os.loadavg().map((l) => l.toFixed(2)).join(", ")} on ${os.cpus().length} cores`);
   } finally {
     await context.close();
     fs.rmSync(userDataDir, { recursive: true, force: true });

@@ -191,7 +191,10 @@ async function openStore(name: string, meta: StoreMeta): Promise<PGlite> {
   // The stored files are read while the engine compiles, not after it has started.
   const directory = takeDirectory(name);
   const fs = new BlockStoreFS(name, timing, directory);
-  const pg = new PGlite({ ...(await options(directory.then((found) => found !== null))), fs });
+  // A store is taken for new (and the prebuilt directory loaded over it) only once this worker,
+  // holding the lock, has found none: a reading ahead may have come before the store's first write.
+  const exists = directory.then((found) => found !== null || blockStoreExists(name));
+  const pg = new PGlite({ ...(await options(exists)), fs });
   await pg.waitReady;
   blockFs = fs;
   dropOldStore(name);

@@ -275,7 +275,9 @@ describe("connection limits", () => {
     const started = Date.now();
     const stalled = await openHalfRequests(14402, 60);
     try {
-      await sleep(200);
+      // Until the service has taken all 60, each one it takes may end an idle keep-alive
+      // connection first, such as the one the checks below reuse.
+      await until(() => stalled.filter((s) => s.closedAt).length >= 20, "room made for the last stalled requests");
       for (let i = 0; i < 5; i++) {
         const res = await fetch(`${svc.apiUrl}/health`, { signal: AbortSignal.timeout(3000) });
         assert.equal(res.status, 200, "a new client is answered while stalled requests fill the cap");

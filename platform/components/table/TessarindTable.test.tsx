@@ -83,6 +83,38 @@ describe("TessarindTable", () => {
     await userEvent.click(row);
     expect(row).toHaveAttribute("aria-selected", "false");
   });
+
+  it("reaches a row that opens on click with Tab and opens it with Enter or Space, but not from a control inside it", async () => {
+    const onRowClick = vi.fn();
+    const withButton: ColumnDef<Row, unknown>[] = [
+      ...columns,
+      {
+        id: "act",
+        header: "Action",
+        cell: () => (
+          // Controls in a cell keep their clicks to themselves, as the reference links do.
+          <button type="button" onClick={(event) => event.stopPropagation()}>
+            Act
+          </button>
+        ),
+      },
+    ];
+    render(<TessarindTable data={rows} columns={withButton} onRowClick={onRowClick} getRowId={(r) => r.id} />);
+    const first = screen.getByText("Carter").closest("tr")!;
+    // Past the header's sort buttons.
+    for (let i = 0; i < 5 && document.activeElement !== first; i++) await userEvent.tab();
+    expect(first).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(onRowClick).toHaveBeenLastCalledWith(rows[0]);
+    await userEvent.tab();
+    expect(within(first).getByRole("button", { name: "Act" })).toHaveFocus();
+    await userEvent.keyboard("{Enter}");
+    expect(onRowClick).toHaveBeenCalledTimes(1);
+    await userEvent.tab();
+    await userEvent.keyboard(" ");
+    expect(onRowClick).toHaveBeenLastCalledWith(rows[1]);
+    expect(onRowClick).toHaveBeenCalledTimes(2);
+  });
 });
 
 describe("TessarindTablePlain", () => {

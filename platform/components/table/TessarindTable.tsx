@@ -155,6 +155,19 @@ function Body<T>({ props, table }: { props: TessarindTableProps<T>; table: Retur
           data-row-id={row.id}
           {...props.rowAttributes?.(row.original)}
           aria-selected={props.enableRowSelection ? row.getIsSelected() : undefined}
+          // A row that opens or selects on click is reached with Tab and acts on Enter or
+          // Space too; keys pressed in a control inside the row stay that control's.
+          tabIndex={clickable ? 0 : undefined}
+          onKeyDown={
+            clickable
+              ? (event) => {
+                  if (event.target !== event.currentTarget || (event.key !== "Enter" && event.key !== " ")) return;
+                  event.preventDefault();
+                  if (props.enableRowSelection) row.toggleSelected();
+                  props.onRowClick?.(row.original);
+                }
+              : undefined
+          }
           onClick={
             clickable
               ? () => {
@@ -165,7 +178,8 @@ function Body<T>({ props, table }: { props: TessarindTableProps<T>; table: Retur
           }
           className={cn(
             "border-b border-border last:border-b-0",
-            clickable && "cursor-pointer hover:bg-accent/60",
+            clickable &&
+              "cursor-pointer hover:bg-accent/60 focus-visible:bg-accent/60 focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-ring",
             row.getIsSelected() && "bg-accent",
             typeof props.rowClassName === "function" ? props.rowClassName(row.original) : props.rowClassName,
           )}

@@ -146,23 +146,14 @@ export function ContactsPage() {
     >
       <RecordListTable
         list={list}
-
         rows={page?.items ?? []}
-
         columns={columns}
-
         loading={list.isPending || definitions.isPending}
-
         emptyText="No contacts yet. Add a contact to get started."
-
         onOpen={openPanel}
-
         search={search}
-
         pageInfo={pageInfo}
-
         total={Number((count.data as { count?: number } | null)?.count ?? 0)}
-
         onNavigate={setSearch}
       />
     </RecordListPage>
